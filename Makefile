@@ -1,0 +1,39 @@
+# Melodeck - the commands a newcomer needs:
+#   make run     install what is missing, build, start the player on the bundled skins and demo songs
+#   make test    install what is missing, build every configuration, run every test tier
+#   make bench   speed and memory benchmarks beside the reference tools
+#   make fuzz    run every fuzz target for FUZZ_SECONDS (default 60) each
+#   make dist    lay out the program directory for win32 and win64 under dist/
+#   make clean   remove build/ and dist/
+
+FUZZ_SECONDS ?= 60
+BUILD_CONFIGS := native win64 win32 fuzz
+
+.PHONY: all deps test run bench fuzz dist clean $(addprefix build-,$(BUILD_CONFIGS) bench)
+
+all: build-native build-win64
+
+deps:
+	@tools/install-deps
+
+build-%: deps
+	@[ -f build/$*/build.ninja ] || cmake --preset $* >/dev/null
+	@cmake --build build/$* -- -k 0
+
+test: deps $(addprefix build-,$(BUILD_CONFIGS))
+	@tools/run-tests
+
+run: deps build-win64
+	@tools/run-player
+
+bench: deps build-bench
+	@tools/run-benchmarks build/bench
+
+fuzz: deps build-fuzz
+	@tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+dist: deps build-win64 build-win32
+	@for c in win64 win32; do rm -rf dist/$$c; cmake --install build/$$c --prefix dist/$$c/Melodeck >/dev/null && echo "dist/$$c/Melodeck"; done
+
+clean:
+	rm -rf build dist

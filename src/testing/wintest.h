@@ -1,0 +1,2 @@
+// Helpers for Windows tests run under Wine.
+#pragma once
