@@ -53,7 +53,8 @@ function(_melodeck_test_paths target windows)
     MELODECK_SHARED_DIR="${prefix}${MELODECK_SHARED_DIR}"
     MELODECK_SOURCE_DIR="${prefix}${CMAKE_SOURCE_DIR}"
     MELODECK_PROGRAM_DIR="${prefix}${MELODECK_PROGRAM_DIR}"
-    MELODECK_TEST_TMP_DIR="${prefix}${MELODECK_TEST_TMP_DIR}")
+    MELODECK_TEST_TMP_DIR="${prefix}${MELODECK_TEST_TMP_DIR}"
+    MELODECK_CAPTURE_FILE="${prefix}${CMAKE_BINARY_DIR}/wine/capture/played.raw")
 endfunction()
 
 macro(melodeck_setup_test_frameworks)

@@ -1,2 +1,102 @@
-// Helpers for Windows tests run under Wine.
+// Helpers for Windows tests that run under Wine: registry clean state, running
+// programs with a time limit, finding windows, real mouse and keyboard input,
+// screenshots, and the played-audio capture.
 #pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace melodeck::wintest {
+
+// Deletes a registry key tree now and again when the scope ends, so every test
+// starts from, and leaves, a clean registry state.
+class ScopedRegistryCleanup {
+ public:
+  explicit ScopedRegistryCleanup(std::string path = "Software\\QVT", HKEY root = HKEY_CURRENT_USER);
+  ~ScopedRegistryCleanup();
+  ScopedRegistryCleanup(const ScopedRegistryCleanup&) = delete;
+  ScopedRegistryCleanup& operator=(const ScopedRegistryCleanup&) = delete;
+
+ private:
+  HKEY root_;
+  std::string path_;
+};
+
+bool RegistryKeyExists(HKEY root, const std::string& path);
+// Raw value: type and bytes; false when the key or value is missing.
+bool ReadRegistryValue(HKEY root, const std::string& path, const std::string& name, DWORD* type,
+                       std::vector<uint8_t>* data);
+void WriteRegistryValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+                        const void* data, size_t size);
+
+struct ProgramResult {
+  bool started = false;
+  bool timed_out = false;  // killed after the time limit
+  DWORD exit_code = 0;
+};
+
+// A program started in the background; killed when the object goes away.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& command_line, const std::string& working_directory = {});
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  bool Started() const { return process_ != nullptr; }
+  DWORD ProcessId() const { return process_id_; }
+  // Waits for the program to end; on time-out kills it.
+  ProgramResult Wait(std::chrono::milliseconds limit);
+  void Kill();
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD process_id_ = 0;
+};
+
+ProgramResult RunProgram(const std::string& command_line, std::chrono::milliseconds limit,
+                         const std::string& working_directory = {});
+
+// Polls condition (pumping this thread's messages) until it holds or time runs out.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+void PumpMessages(std::chrono::milliseconds duration);
+
+// A top-level window by class and/or title (either may be empty), optionally of one process.
+HWND FindTopWindow(const std::string& window_class, const std::string& title, DWORD process_id = 0);
+HWND WaitForTopWindow(const std::string& window_class, const std::string& title, std::chrono::milliseconds limit,
+                      DWORD process_id = 0);
+std::string WindowText(HWND window);
+std::string WindowClass(HWND window);
+
+// Real input through SendInput: the window is brought to the front first.
+// Points are in the window's client coordinates.
+void MoveMouse(HWND window, POINT client_point);
+void Click(HWND window, POINT client_point, bool right_button = false);
+void PressKey(WORD virtual_key, bool with_control = false);
+
+// Pixels of a window's client area as 0x00RRGGBB, row by row from the top.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> data;
+  uint32_t At(int x, int y) const { return data[static_cast<size_t>(y) * width + x]; }
+};
+Pixels CaptureClient(HWND window);
+// What the screen shows (the whole virtual screen, or one window's area).
+Pixels CaptureScreen(HWND window = nullptr);
+bool SaveBitmap(const Pixels& pixels, const std::string& path);
+
+// The file the session's audio device writes what is played to (16-bit PCM as
+// the player opened the device, no header).
+std::string CaptureFilePath();
+std::vector<int16_t> ReadCapturedSamples();
+void ClearCapture();
+
+// A fresh scratch directory below the build's test directory, named for a test.
+std::string ScratchDirectory(const std::string& name);
+
+}  // namespace melodeck::wintest
