@@ -16,9 +16,10 @@ all: build-native build-win64
 deps:
 	@tools/install-deps
 
-build-%: deps
+$(addprefix build-,$(BUILD_CONFIGS) bench): build-%: deps
 	@[ -f build/$*/build.ninja ] || cmake --preset $* >/dev/null
-	@cmake --build build/$* -- -k 0
+	@echo "=== building $*"
+	@cmake --build build/$* > build/$*.log 2>&1 || { grep -E -B3 -A12 'error|FAILED' build/$*.log | head -80; echo "build of $* failed (log: build/$*.log)"; exit 1; }
 
 test: deps $(addprefix build-,$(BUILD_CONFIGS))
 	@tools/run-tests
