@@ -68,6 +68,8 @@ macro(melodeck_setup_test_frameworks)
     set(MELODECK_HAS_GTEST ON)
   endif()
   if(MELODECK_RUNS_WINDOWS_TESTS)
+    # CTest runs every Windows test program through Wine (tools/wine-run).
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/wine-run;${CMAKE_BINARY_DIR}")
     # The Wine session (display, prefix, audio capture) is a CTest fixture shared
     # by every Windows test; its start and stop are tests of their own.
     add_test(NAME wine_session_start
@@ -111,8 +113,7 @@ function(melodeck_windows_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${MELODECK_TEST_BIN_DIR}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} melodeck_wintest GTest::gmock GTest::gtest_main)
   _melodeck_test_paths(${name} ON)
-  add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-run" "${CMAKE_BINARY_DIR}"
-           $<TARGET_FILE:${name}> --gtest_color=no)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} FIXTURES_REQUIRED wine
                        RESOURCE_LOCK wine TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace melodeck::wintest {
@@ -96,6 +97,47 @@ TEST(WinTestHarness, RegistryCleanupRemovesTheTreeBeforeAndAfter) {
     WriteRegistryValue(HKEY_CURRENT_USER, "Software\\QVT\\Probe", "V", REG_DWORD, "\1\0\0\0", 4);
   }
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\QVT"));
+}
+
+}  // namespace
+}  // namespace melodeck::wintest
+
+namespace melodeck::wintest {
+namespace {
+
+// What a program plays through wave-out lands in the session's capture file.
+TEST(WinTestHarness, WaveOutPlaybackIsCaptured) {
+  ClearCapture();
+  WAVEFORMATEX format{};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = 2;
+  format.nSamplesPerSec = 44100;
+  format.wBitsPerSample = 16;
+  format.nBlockAlign = 4;
+  format.nAvgBytesPerSec = 44100 * 4;
+  HANDLE done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HWAVEOUT device = nullptr;
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(done), 0,
+                                          CALLBACK_EVENT));
+  std::vector<int16_t> samples(44100 / 2 * 2);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i * 37) % 20000 - 10000);
+  WAVEHDR header{};
+  header.lpData = reinterpret_cast<LPSTR>(samples.data());
+  header.dwBufferLength = static_cast<DWORD>(samples.size() * 2);
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutPrepareHeader(device, &header, sizeof(header)));
+  ASSERT_EQ(MMSYSERR_NOERROR, waveOutWrite(device, &header, sizeof(header)));
+  EXPECT_TRUE(WaitUntil([&] { return (header.dwFlags & WHDR_DONE) != 0; }, 10s));
+  waveOutUnprepareHeader(device, &header, sizeof(header));
+  waveOutClose(device);
+  CloseHandle(done);
+  PumpMessages(200ms);
+
+  std::vector<int16_t> captured = ReadCapturedSamples();
+  ASSERT_GE(captured.size(), samples.size() / 2) << CaptureFilePath();
+  // The played pattern appears in the capture, sample for sample, somewhere after
+  // whatever silence the device put in front of it.
+  auto found = std::search(captured.begin(), captured.end(), samples.begin() + 1000, samples.begin() + 3000);
+  EXPECT_NE(captured.end(), found);
 }
 
 }  // namespace
