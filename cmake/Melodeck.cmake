@@ -76,8 +76,8 @@ macro(melodeck_setup_test_frameworks)
       COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-session" start "${CMAKE_BINARY_DIR}")
     add_test(NAME wine_session_stop
       COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-session" stop "${CMAKE_BINARY_DIR}")
-    set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine LABELS "wine;e2e" TIMEOUT 300)
-    set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine LABELS "wine;e2e" TIMEOUT 60)
+    set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine LABELS session TIMEOUT 300)
+    set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine LABELS session TIMEOUT 60)
   endif()
 endmacro()
 
