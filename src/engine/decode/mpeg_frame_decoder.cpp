@@ -689,6 +689,10 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
             if (bd.window < 0 ? bd.sfb == 21 : bd.sfb == 12) {
               pos = bd.window < 0 ? scf_l_[1][20] : scf_s_[1][11][bd.window];
               if (lsf ? pos == (bd.window < 0 ? is_max_l_[20] : is_max_s_[11]) : pos == 7) pos = -1;
+              // MPEG-2: when the band below is not intensity coded, the top band
+              // is, with position 0.
+              const int below = b - (bd.window < 0 ? 1 : 3);
+              if (lsf && below >= 0 && !above[below]) pos = 0;
             } else if (bd.window < 0) {
               pos = scf_l_[1][bd.sfb];
               if (lsf ? pos == is_max_l_[bd.sfb] : pos == 7) pos = -1;

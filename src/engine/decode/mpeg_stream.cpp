@@ -37,6 +37,8 @@ class MpegDecoder : public AudioDecoder {
   // The next frame at or after pos (resynchronising over garbage); -1 when none.
   int64_t NextFrame(int64_t pos, MpegHeader* h, int* bytes);
   bool DecodeNext();
+  // Decodes the next frame into the buffer, applying the gapless trim.
+  bool Advance();
   bool BuildIndex();
   void SetFormat(const MpegHeader& h);
 
@@ -323,24 +325,30 @@ bool MpegDecoder::DecodeNext() {
   return true;
 }
 
+bool MpegDecoder::Advance() {
+  produced_ += pcm_len_;
+  pcm_len_ = pcm_pos_ = 0;
+  if (!DecodeNext()) {
+    ended_ = true;
+    return false;
+  }
+  if (produced_ < skip_) pcm_pos_ = int(std::min<int64_t>(pcm_len_, skip_ - produced_));
+  if (total_ >= 0 && produced_ + pcm_len_ > skip_ + total_) {
+    pcm_len_ = int(std::max<int64_t>(pcm_pos_, skip_ + total_ - produced_));
+    if (produced_ >= skip_ + total_) {
+      ended_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
 size_t MpegDecoder::Decode(float* out, size_t max_frames) {
   size_t written = 0;
   while (written < max_frames && !ended_) {
     if (pcm_pos_ >= pcm_len_) {
-      produced_ += pcm_len_;
-      pcm_len_ = pcm_pos_ = 0;
       const int old_channels = info_.channels, old_rate = info_.sample_rate;
-      if (!DecodeNext()) {
-        ended_ = true;
-        break;
-      }
-      if (produced_ < skip_) pcm_pos_ = int(std::min<int64_t>(pcm_len_, skip_ - produced_));
-      if (total_ >= 0 && produced_ + pcm_len_ > skip_ + total_)
-        pcm_len_ = int(std::max<int64_t>(pcm_pos_, skip_ + total_ - produced_));
-      if (total_ >= 0 && produced_ >= skip_ + total_) {
-        ended_ = true;
-        break;
-      }
+      if (!Advance()) break;
       if (written > 0 && (info_.channels != old_channels || info_.sample_rate != old_rate)) break;
       continue;
     }
@@ -350,6 +358,9 @@ size_t MpegDecoder::Decode(float* out, size_t max_frames) {
     written += take;
     pcm_pos_ += int(take);
   }
+  // Look at the next frame now, so that a change of format shows in Info()
+  // before the call that returns its samples.
+  if (!ended_ && pcm_pos_ >= pcm_len_) Advance();
   return written;
 }
 
