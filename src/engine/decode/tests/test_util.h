@@ -97,7 +97,7 @@ inline bool HaveTool(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-inline int Run(const std::string& cmd) { return std::system(cmd.c_str()); }
+inline int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
 
 // Samples of a 16-bit PCM WAV file (the data chunk only).
 inline std::vector<int16_t> ReadWav16(const std::string& path, int* channels = nullptr, int* rate = nullptr) {
