@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -57,5 +58,40 @@ class AudioDecoder {
 // Returns null with a short reason in *error when the data is not playable.
 std::unique_ptr<AudioDecoder> OpenDecoder(std::unique_ptr<ByteSource> source, Container container,
                                           const DecodeOptions& options, std::string* error);
+
+}  // namespace melodeck::decode
+
+namespace melodeck::decode {
+
+// A ByteSource over a file (std::FILE), optionally limited to a region of it:
+// bytes [offset, offset + length) of the file, length -1 for "to the end".
+class FileByteSource : public ByteSource {
+ public:
+  static std::unique_ptr<FileByteSource> Open(const std::string& path, int64_t offset = 0, int64_t length = -1);
+  ~FileByteSource() override;
+  int64_t Size() const override;
+  size_t ReadAt(int64_t offset, void* dst, size_t n) override;
+
+ private:
+  FileByteSource() = default;
+  std::FILE* file_ = nullptr;
+  int64_t offset_ = 0;
+  int64_t length_ = -1;
+};
+
+// A ByteSource over bytes in memory (not owned; they must outlive the source).
+class MemoryByteSource : public ByteSource {
+ public:
+  MemoryByteSource(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+  int64_t Size() const override { return int64_t(size_); }
+  size_t ReadAt(int64_t offset, void* dst, size_t n) override;
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+};
+
+// Picks the container from the first bytes: "RIFF....WAVE" is WAV, anything else MPEG.
+Container SniffContainer(ByteSource& source);
 
 }  // namespace melodeck::decode

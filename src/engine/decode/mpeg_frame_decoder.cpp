@@ -1,0 +1,832 @@
+#include "engine/decode/mpeg_frame_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/decode/mpeg_tables.h"
+#include "engine/decode/synth.h"
+
+namespace melodeck::decode {
+
+namespace {
+
+using tables::HuffBook;
+using tables::HuffEntry;
+
+// MSB-first bit reader that never reads outside [p, p + bytes): bits past the
+// end read as zero.
+class Bits {
+ public:
+  Bits(const uint8_t* p, size_t bytes) : p_(p), bytes_(bytes) {}
+  size_t pos() const { return pos_; }
+  void Seek(size_t bit) { pos_ = bit; }
+  void Skip(int n) { pos_ += size_t(n); }
+  uint32_t Peek32() const {
+    const size_t byte = pos_ >> 3;
+    uint64_t v = 0;
+    if (byte + 8 <= bytes_) {
+      for (int i = 0; i < 8; ++i) v = (v << 8) | p_[byte + i];
+    } else {
+      for (size_t i = 0; i < 8; ++i) v = (v << 8) | (byte + i < bytes_ ? p_[byte + i] : 0);
+    }
+    return uint32_t((v << (pos_ & 7)) >> 32);
+  }
+  uint32_t Read(int n) {
+    if (n <= 0) return 0;
+    const uint32_t v = Peek32() >> (32 - n);
+    pos_ += size_t(n);
+    return v;
+  }
+
+ private:
+  const uint8_t* p_;
+  size_t bytes_;
+  size_t pos_ = 0;
+};
+
+inline int HuffDecode(const HuffBook& book, Bits& bits) {
+  const uint32_t peek = bits.Peek32();
+  const HuffEntry e = book.table[peek >> (32 - book.root_bits)];
+  if (e.sub == 0) {
+    bits.Skip(e.len);
+    return e.value;
+  }
+  const uint32_t rest = peek << book.root_bits;
+  const HuffEntry e2 = book.table[e.value + (rest >> (32 - e.sub))];
+  bits.Skip(book.root_bits + e2.len);
+  return e2.value;
+}
+
+// CRC-16 (polynomial 0x8005, initial 0xFFFF) over header bits 16..31 and the
+// first `bits` bits after the CRC word.
+bool CrcMatches(const uint8_t* frame, size_t size, size_t bits) {
+  if (6 + (bits + 7) / 8 > size) return false;
+  uint32_t crc = 0xFFFF;
+  auto feed = [&crc](int bit) {
+    const int top = (crc >> 15) & 1;
+    crc = (crc << 1) & 0xFFFF;
+    if (top ^ bit) crc ^= 0x8005;
+  };
+  for (int i = 0; i < 16; ++i) feed((frame[2 + i / 8] >> (7 - i % 8)) & 1);
+  for (size_t i = 0; i < bits; ++i) feed((frame[6 + i / 8] >> (7 - i % 8)) & 1);
+  return crc == ((uint32_t(frame[4]) << 8) | frame[5]);
+}
+
+// Layer II quantisation: levels per allocation index for each kind of subband row.
+const uint16_t kRowA0[15] = {3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767, 65535};
+const uint16_t kRowA1[15] = {3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 65535};
+const uint16_t kRowA2[7] = {3, 5, 7, 9, 15, 31, 65535};
+const uint16_t kRowA3[3] = {3, 5, 65535};
+const uint16_t kRowC0[15] = {3, 5, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767};
+const uint16_t kRowC1[7] = {3, 5, 9, 15, 31, 63, 127};
+const uint16_t kRowL0[15] = {3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383};
+const uint16_t kRowL2[3] = {3, 5, 9};
+
+struct Layer2Row {
+  int nbal;
+  const uint16_t* levels;
+};
+
+int Layer2Table(const MpegHeader& h, Layer2Row rows[32]) {
+  int limit = 0;
+  auto fill = [&](int from, int to, Layer2Row r) {
+    for (int sb = from; sb < to; ++sb) rows[sb] = r;
+    limit = to;
+  };
+  if (h.lsf()) {
+    fill(0, 4, {4, kRowL0});
+    fill(4, 11, {3, kRowC1});
+    fill(11, 30, {2, kRowL2});
+    return limit;
+  }
+  const int per_channel = h.bitrate / h.channels;
+  if (h.bitrate != 0 && per_channel <= 48000) {
+    fill(0, 2, {4, kRowC0});
+    fill(2, h.sample_rate == 32000 ? 12 : 8, {3, kRowC1});
+    return limit;
+  }
+  fill(0, 3, {4, kRowA0});
+  fill(3, 11, {4, kRowA1});
+  fill(11, 23, {3, kRowA2});
+  const bool wide = h.sample_rate != 48000 && (h.bitrate == 0 || per_channel > 80000);
+  fill(23, wide ? 30 : 27, {2, kRowA3});
+  return limit;
+}
+
+int GroupBits(int levels) {
+  switch (levels) {
+    case 3: return 5;
+    case 5: return 7;
+    case 9: return 10;
+    default: {
+      int b = 0;
+      while ((1 << b) - 1 < levels) ++b;
+      return b;
+    }
+  }
+}
+
+const uint8_t kSlen[2][16] = {{0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4},
+                              {0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3}};
+// Number of scale factors per slen group: [table][long, short, mixed][group].
+const uint8_t kLsfNrOfSfb[6][3][4] = {
+    {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},      {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+    {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
+    {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},    {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}};
+
+}  // namespace
+
+MpegFrameDecoder::MpegFrameDecoder() { Reset(); }
+
+void MpegFrameDecoder::Reset() {
+  std::memset(sb_, 0, sizeof(sb_));
+  std::memset(synth_v_, 0, sizeof(synth_v_));
+  synth_pos_[0] = synth_pos_[1] = 0;
+  std::memset(overlap_, 0, sizeof(overlap_));
+  std::memset(xr_, 0, sizeof(xr_));
+  std::memset(scf_l_, 0, sizeof(scf_l_));
+  std::memset(scf_s_, 0, sizeof(scf_s_));
+  std::memset(scfsi_, 0, sizeof(scfsi_));
+  std::memset(gr_, 0, sizeof(gr_));
+  reservoir_bytes_ = 0;
+  concealed_ = false;
+  out_channels_ = 0;
+}
+
+void MpegFrameDecoder::SetOptions(bool half_rate, bool mono) {
+  if (half_rate != half_rate_) {
+    std::memset(synth_v_, 0, sizeof(synth_v_));
+    synth_pos_[0] = synth_pos_[1] = 0;
+  }
+  half_rate_ = half_rate;
+  mono_ = mono;
+}
+
+int MpegFrameDecoder::DecodeFrame(const uint8_t* data, size_t size, float* out, int stride) {
+  if (size < 4) return 0;
+  MpegHeader h;
+  if (!ParseMpegHeader(ReadBe32(data), &h)) return 0;
+  size = std::min(size, size_t(kMaxFrameBytes));
+  // Work on a private copy so every read stays inside our buffer.
+  std::memcpy(frame_, data, size);
+  concealed_ = false;
+  const int out_ch = OutputChannels(h, mono_);
+  out_channels_ = out_ch;
+  int slots = 0;
+  switch (h.layer) {
+    case 1:
+      DecodeLayer1(h, frame_, size);
+      slots = 12;
+      break;
+    case 2:
+      DecodeLayer2(h, frame_, size);
+      slots = 36;
+      break;
+    default:
+      DecodeLayer3(h, frame_, size);
+      slots = h.lsf() ? 18 : 36;
+      break;
+  }
+  SynthesizeAll(h.channels, slots, out, stride);
+  return slots * (half_rate_ ? 16 : 32);
+}
+
+void MpegFrameDecoder::SynthesizeAll(int channels_in, int slots, float* out, int stride) {
+  int nch = channels_in;
+  if (mono_ && nch == 2) {
+    for (int s = 0; s < slots; ++s)
+      for (int k = 0; k < 32; ++k) sb_[0][s][k] = 0.5f * (sb_[0][s][k] + sb_[1][s][k]);
+    nch = 1;
+  }
+  const int step = half_rate_ ? 16 : 32;
+  for (int ch = 0; ch < nch; ++ch) {
+    float* dst = out + ch * stride;
+    for (int s = 0; s < slots; ++s) {
+      if (half_rate_) {
+        SynthesizeHalf(synth_v_[ch], &synth_pos_[ch], sb_[ch][s], dst + s * step);
+      } else {
+        Synthesize(synth_v_[ch], &synth_pos_[ch], sb_[ch][s], dst + s * step);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- Layer I
+
+void MpegFrameDecoder::DecodeLayer1(const MpegHeader& h, const uint8_t* p, size_t size) {
+  const auto& t = tables::Get();
+  const int nch = h.channels;
+  const int bound = h.mode == 1 ? (h.mode_ext + 1) * 4 : 32;
+  const size_t start = 4 + (h.crc ? 2 : 0);
+  Bits bits(p + start, size > start ? size - start : 0);
+  std::memset(sb_, 0, sizeof(sb_));
+  int alloc[2][32] = {};
+  for (int sb = 0; sb < 32; ++sb) {
+    if (sb < bound) {
+      for (int ch = 0; ch < nch; ++ch) alloc[ch][sb] = int(bits.Read(4));
+    } else {
+      alloc[0][sb] = alloc[1][sb] = int(bits.Read(4));
+    }
+  }
+  if (h.crc && !CrcMatches(p, size, bits.pos())) {
+    concealed_ = true;
+    return;
+  }
+  if (bits.pos() > (size - start) * 8) {
+    concealed_ = true;
+    return;
+  }
+  int scf[2][32] = {};
+  for (int sb = 0; sb < 32; ++sb)
+    for (int ch = 0; ch < nch; ++ch)
+      if (alloc[ch][sb] != 0 && alloc[ch][sb] != 15) scf[ch][sb] = int(bits.Read(6));
+  for (int s = 0; s < 12; ++s) {
+    for (int sb = 0; sb < 32; ++sb) {
+      const int reads = sb < bound ? nch : 1;
+      for (int ch = 0; ch < reads; ++ch) {
+        const int a = alloc[ch][sb];
+        if (a == 0 || a == 15) continue;
+        const int nb = a + 1;
+        const int levels = (1 << nb) - 1;
+        const int code = int(bits.Read(nb));
+        const float v = float(2 * code - levels + 1) / float(levels);
+        if (sb < bound) {
+          sb_[ch][s][sb] = v * t.layer12_scale[scf[ch][sb]];
+        } else {
+          sb_[0][s][sb] = v * t.layer12_scale[scf[0][sb]];
+          if (nch == 2) sb_[1][s][sb] = v * t.layer12_scale[scf[1][sb]];
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- Layer II
+
+void MpegFrameDecoder::DecodeLayer2(const MpegHeader& h, const uint8_t* p, size_t size) {
+  const auto& t = tables::Get();
+  const int nch = h.channels;
+  Layer2Row rows[32];
+  const int limit = Layer2Table(h, rows);
+  const int bound = std::min(limit, h.mode == 1 ? (h.mode_ext + 1) * 4 : 32);
+  const size_t start = 4 + (h.crc ? 2 : 0);
+  Bits bits(p + start, size > start ? size - start : 0);
+  std::memset(sb_, 0, sizeof(sb_));
+  int alloc[2][32] = {};
+  for (int sb = 0; sb < limit; ++sb) {
+    if (sb < bound) {
+      for (int ch = 0; ch < nch; ++ch) alloc[ch][sb] = int(bits.Read(rows[sb].nbal));
+    } else {
+      alloc[0][sb] = alloc[1][sb] = int(bits.Read(rows[sb].nbal));
+    }
+  }
+  int scfsi[2][32] = {};
+  for (int sb = 0; sb < limit; ++sb)
+    for (int ch = 0; ch < nch; ++ch)
+      if (alloc[ch][sb]) scfsi[ch][sb] = int(bits.Read(2));
+  if (h.crc && !CrcMatches(p, size, bits.pos())) {
+    concealed_ = true;
+    return;
+  }
+  if (bits.pos() > (size - start) * 8) {
+    concealed_ = true;
+    return;
+  }
+  int scf[2][32][3] = {};
+  for (int sb = 0; sb < limit; ++sb) {
+    for (int ch = 0; ch < nch; ++ch) {
+      if (!alloc[ch][sb]) continue;
+      int* s = scf[ch][sb];
+      switch (scfsi[ch][sb]) {
+        case 0:
+          s[0] = int(bits.Read(6));
+          s[1] = int(bits.Read(6));
+          s[2] = int(bits.Read(6));
+          break;
+        case 1:
+          s[0] = s[1] = int(bits.Read(6));
+          s[2] = int(bits.Read(6));
+          break;
+        case 2:
+          s[0] = s[1] = s[2] = int(bits.Read(6));
+          break;
+        default:
+          s[0] = int(bits.Read(6));
+          s[1] = s[2] = int(bits.Read(6));
+          break;
+      }
+    }
+  }
+  for (int gr = 0; gr < 12; ++gr) {
+    const int part = gr / 4;
+    for (int sb = 0; sb < limit; ++sb) {
+      const int reads = sb < bound ? nch : 1;
+      for (int ch = 0; ch < reads; ++ch) {
+        const int a = alloc[ch][sb];
+        if (!a) continue;
+        const int levels = rows[sb].levels[a - 1];
+        float v[3];
+        if (levels == 3 || levels == 5 || levels == 9) {
+          int code = int(bits.Read(GroupBits(levels)));
+          for (int j = 0; j < 3; ++j) {
+            const int q = code % levels;
+            code /= levels;
+            v[j] = float(2 * q - levels + 1) / float(levels);
+          }
+        } else {
+          const int nb = GroupBits(levels);
+          for (int j = 0; j < 3; ++j) v[j] = float(2 * int(bits.Read(nb)) - levels + 1) / float(levels);
+        }
+        for (int c = (sb < bound ? ch : 0); c < (sb < bound ? ch + 1 : nch); ++c) {
+          const float scale = t.layer12_scale[scf[c][sb][part]];
+          for (int j = 0; j < 3; ++j) sb_[c][gr * 3 + j][sb] = v[j] * scale;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- Layer III
+
+namespace {
+
+struct Band {
+  int start, width, sfb, window;  // window -1 for long bands
+};
+
+// The bands of a granule in bitstream order.
+int GranuleBands(int rate_index, bool short_blocks, bool mixed, Band* bands) {
+  const int16_t* lng = tables::kSfbLong[rate_index];
+  const int16_t* sht = tables::kSfbShort[rate_index];
+  int n = 0;
+  int first_short = 0;
+  if (!short_blocks) {
+    for (int sfb = 0; sfb < 22; ++sfb) bands[n++] = Band{lng[sfb], lng[sfb + 1] - lng[sfb], sfb, -1};
+    return n;
+  }
+  if (mixed) {
+    int sfb = 0;
+    while (sfb < 22 && lng[sfb + 1] <= 36) {
+      bands[n++] = Band{lng[sfb], lng[sfb + 1] - lng[sfb], sfb, -1};
+      ++sfb;
+    }
+    first_short = 0;
+    while (first_short < 13 && sht[first_short] * 3 < 36) ++first_short;
+  }
+  for (int sfb = first_short; sfb < 13; ++sfb) {
+    const int width = sht[sfb + 1] - sht[sfb];
+    for (int w = 0; w < 3; ++w) bands[n++] = Band{sht[sfb] * 3 + w * width, width, sfb, w};
+  }
+  return n;
+}
+
+}  // namespace
+
+void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_t size) {
+  const auto& t = tables::Get();
+  const int nch = h.channels;
+  const bool lsf = h.lsf();
+  const int ngr = lsf ? 1 : 2;
+  const size_t side_start = 4 + (h.crc ? 2 : 0);
+  const size_t side_bytes = lsf ? (nch == 1 ? 9 : 17) : (nch == 1 ? 17 : 32);
+  std::memset(sb_, 0, sizeof(sb_));
+  bool usable = side_start + side_bytes <= size;
+  int main_data_begin = 0;
+  if (usable) {
+    Bits si(p + side_start, side_bytes);
+    main_data_begin = int(si.Read(lsf ? 8 : 9));
+    si.Skip(lsf ? (nch == 1 ? 1 : 2) : (nch == 1 ? 5 : 3));
+    if (!lsf)
+      for (int ch = 0; ch < nch; ++ch)
+        for (int b = 0; b < 4; ++b) scfsi_[ch][b] = int(si.Read(1));
+    for (int gr = 0; gr < ngr; ++gr) {
+      for (int ch = 0; ch < nch; ++ch) {
+        GranuleInfo& g = gr_[gr][ch];
+        g.part2_3_length = int(si.Read(12));
+        g.big_values = std::min(int(si.Read(9)), 288);
+        g.global_gain = int(si.Read(8));
+        g.scalefac_compress = int(si.Read(lsf ? 9 : 4));
+        g.window_switching = int(si.Read(1));
+        if (g.window_switching) {
+          g.block_type = int(si.Read(2));
+          g.mixed = int(si.Read(1));
+          g.table_select[0] = int(si.Read(5));
+          g.table_select[1] = int(si.Read(5));
+          g.table_select[2] = 0;
+          for (int w = 0; w < 3; ++w) g.subblock_gain[w] = int(si.Read(3));
+          if (g.block_type == 0) g.window_switching = 0;  // not allowed; read as long blocks
+          g.region0_count = (g.block_type == 2 && !g.mixed) ? 8 : 7;
+          g.region1_count = 36;
+        } else {
+          g.block_type = 0;
+          g.mixed = 0;
+          for (int r = 0; r < 3; ++r) g.table_select[r] = int(si.Read(5));
+          g.subblock_gain[0] = g.subblock_gain[1] = g.subblock_gain[2] = 0;
+          g.region0_count = int(si.Read(4));
+          g.region1_count = int(si.Read(3));
+        }
+        g.preflag = lsf ? 0 : int(si.Read(1));
+        g.scalefac_scale = int(si.Read(1));
+        g.count1_table = int(si.Read(1));
+      }
+    }
+    if (h.crc && !CrcMatches(p, size, side_bytes * 8)) usable = false;
+  }
+  // Append this frame's main data to the reservoir, whatever happens next:
+  // later frames may point back into it.
+  const size_t main_start = side_start + side_bytes;
+  int main_bytes = usable && size > main_start ? int(size - main_start) : 0;
+  main_bytes = std::min(main_bytes, 4096 - 512);
+  if (reservoir_bytes_ + main_bytes > 4096) {
+    const int keep = std::min(reservoir_bytes_, 511);
+    std::memmove(reservoir_, reservoir_ + reservoir_bytes_ - keep, size_t(keep));
+    reservoir_bytes_ = keep;
+  }
+  const int data_start = reservoir_bytes_ - main_data_begin;
+  if (main_bytes > 0) std::memcpy(reservoir_ + reservoir_bytes_, p + main_start, size_t(main_bytes));
+  reservoir_bytes_ += main_bytes;
+  if (data_start < 0) usable = false;  // points before what we have (stream start or seek)
+  if (!usable) concealed_ = true;
+
+  Bits md(reservoir_ + std::max(data_start, 0), size_t(reservoir_bytes_ - std::max(data_start, 0)));
+  const int16_t* lng = tables::kSfbLong[h.rate_index];
+  const int16_t* sht = tables::kSfbShort[h.rate_index];
+  bool lsf_intensity_scale = false;
+
+  for (int gr = 0; gr < ngr; ++gr) {
+    for (int ch = 0; ch < nch; ++ch) {
+      float* xr = xr_[ch];
+      const GranuleInfo& g = gr_[gr][ch];
+      if (!usable) {
+        std::memset(xr, 0, sizeof(xr_[ch]));
+        nonzero_[ch] = 0;
+        continue;
+      }
+      const bool short_blocks = g.window_switching && g.block_type == 2;
+      const size_t part2_start = md.pos();
+      // ---- scale factors
+      if (!lsf) {
+        const int slen1 = kSlen[0][g.scalefac_compress], slen2 = kSlen[1][g.scalefac_compress];
+        if (short_blocks) {
+          int sfb = 0;
+          if (g.mixed) {
+            for (sfb = 0; sfb < 8; ++sfb) scf_l_[ch][sfb] = uint8_t(md.Read(slen1));
+            sfb = 3;
+          }
+          for (; sfb < 12; ++sfb)
+            for (int w = 0; w < 3; ++w) scf_s_[ch][sfb][w] = uint8_t(md.Read(sfb < 6 ? slen1 : slen2));
+          scf_s_[ch][12][0] = scf_s_[ch][12][1] = scf_s_[ch][12][2] = 0;
+        } else {
+          static const int kGroup[5] = {0, 6, 11, 16, 21};
+          for (int grp = 0; grp < 4; ++grp) {
+            if (gr == 1 && scfsi_[ch][grp]) continue;
+            for (int sfb = kGroup[grp]; sfb < kGroup[grp + 1]; ++sfb)
+              scf_l_[ch][sfb] = uint8_t(md.Read(grp < 2 ? slen1 : slen2));
+          }
+          scf_l_[ch][21] = 0;
+        }
+      } else {
+        int sfc = g.scalefac_compress;
+        int slen[4] = {0, 0, 0, 0};
+        int table;
+        const bool is_right = ch == 1 && h.mode == 1 && (h.mode_ext & 1);
+        int preflag = 0;
+        if (!is_right) {
+          if (sfc < 400) {
+            slen[0] = (sfc >> 4) / 5; slen[1] = (sfc >> 4) % 5; slen[2] = (sfc & 15) >> 2; slen[3] = sfc & 3;
+            table = 0;
+          } else if (sfc < 500) {
+            sfc -= 400;
+            slen[0] = (sfc >> 2) / 5; slen[1] = (sfc >> 2) % 5; slen[2] = sfc & 3;
+            table = 1;
+          } else {
+            sfc -= 500;
+            slen[0] = sfc / 3; slen[1] = sfc % 3;
+            table = 2;
+            preflag = 1;
+          }
+        } else {
+          lsf_intensity_scale = (sfc & 1) != 0;
+          int isc = sfc >> 1;
+          if (isc < 180) {
+            slen[0] = isc / 36; slen[1] = (isc % 36) / 6; slen[2] = (isc % 36) % 6;
+            table = 3;
+          } else if (isc < 244) {
+            isc -= 180;
+            slen[0] = (isc & 63) >> 4; slen[1] = (isc & 15) >> 2; slen[2] = isc & 3;
+            table = 4;
+          } else {
+            isc -= 244;
+            slen[0] = isc / 3; slen[1] = isc % 3;
+            table = 5;
+          }
+        }
+        gr_[gr][ch].preflag = preflag;
+        const int kind = short_blocks ? (g.mixed ? 2 : 1) : 0;
+        uint8_t values[40] = {};
+        uint8_t maxes[40] = {};
+        int n = 0;
+        for (int grp = 0; grp < 4; ++grp) {
+          for (int i = 0; i < kLsfNrOfSfb[table][kind][grp] && n < 40; ++i, ++n) {
+            values[n] = uint8_t(md.Read(slen[grp]));
+            maxes[n] = uint8_t((1 << slen[grp]) - 1);
+          }
+        }
+        int k = 0;
+        if (!short_blocks) {
+          for (int sfb = 0; sfb < 21; ++sfb, ++k) {
+            scf_l_[ch][sfb] = values[k];
+            if (is_right) is_max_l_[sfb] = maxes[k];
+          }
+          scf_l_[ch][21] = 0;
+          if (is_right) is_max_l_[21] = is_max_l_[20];
+        } else {
+          int sfb = 0;
+          if (g.mixed) {
+            for (; sfb < 6; ++sfb, ++k) {
+              scf_l_[ch][sfb] = values[k];
+              if (is_right) is_max_l_[sfb] = maxes[k];
+            }
+            sfb = 3;
+          }
+          for (; sfb < 12; ++sfb) {
+            for (int w = 0; w < 3; ++w, ++k) scf_s_[ch][sfb][w] = values[k];
+            if (is_right) is_max_s_[sfb] = maxes[k - 1];
+          }
+          scf_s_[ch][12][0] = scf_s_[ch][12][1] = scf_s_[ch][12][2] = 0;
+          if (is_right) is_max_s_[12] = is_max_s_[11];
+        }
+      }
+      // ---- Huffman decoding
+      const size_t part3_end = part2_start + size_t(g.part2_3_length);
+      int ix[576];
+      const int big_end = g.big_values * 2;
+      int region1, region2;
+      if (g.window_switching) {
+        region1 = (g.block_type == 2 && !g.mixed) ? sht[3] * 3 : lng[8];
+        region2 = 576;
+      } else {
+        region1 = lng[std::min(g.region0_count + 1, 22)];
+        region2 = lng[std::min(g.region0_count + g.region1_count + 2, 22)];
+      }
+      region1 = std::min(region1, big_end);
+      region2 = std::max(region1, std::min(region2, big_end));
+      const int region_end[3] = {region1, region2, big_end};
+      int i = 0;
+      for (int r = 0; r < 3; ++r) {
+        const HuffBook& book = t.books[g.table_select[r]];
+        if (!book.table) {
+          for (; i < region_end[r]; ++i) ix[i] = 0;
+          continue;
+        }
+        const int linbits = book.linbits;
+        for (; i < region_end[r]; i += 2) {
+          const int v = HuffDecode(book, md);
+          int x = v >> 4, y = v & 15;
+          if (x == 15 && linbits) x += int(md.Read(linbits));
+          if (x && md.Read(1)) x = -x;
+          if (y == 15 && linbits) y += int(md.Read(linbits));
+          if (y && md.Read(1)) y = -y;
+          ix[i] = x;
+          ix[i + 1] = y;
+        }
+      }
+      while (i + 4 <= 576 && md.pos() < part3_end) {
+        int v;
+        if (g.count1_table) {
+          v = int(md.Read(4)) ^ 15;
+        } else {
+          v = HuffDecode(t.quad_a, md);
+        }
+        for (int k = 0; k < 4; ++k) {
+          int q = (v >> (3 - k)) & 1;
+          if (q && md.Read(1)) q = -1;
+          ix[i + k] = q;
+        }
+        i += 4;
+      }
+      if (md.pos() > part3_end && i > big_end) i -= 4;  // the last quadruple ran past the data
+      nonzero_[ch] = i;
+      md.Seek(part3_end);
+      // ---- requantisation
+      Band bands[40];
+      const int nbands = GranuleBands(h.rate_index, short_blocks, g.mixed != 0, bands);
+      const int shift = 1 + g.scalefac_scale;
+      for (int b = 0; b < nbands; ++b) {
+        const Band& bd = bands[b];
+        if (bd.start >= i) {
+          for (int k = bd.start; k < bd.start + bd.width; ++k) xr[k] = 0.0f;
+          continue;
+        }
+        int q = g.global_gain - 210;
+        if (bd.window < 0) {
+          const int sf = (bd.sfb < 22 ? scf_l_[ch][bd.sfb] : 0) + (gr_[gr][ch].preflag ? tables::kPretab[bd.sfb] : 0);
+          q -= sf << shift;
+        } else {
+          q -= 8 * g.subblock_gain[bd.window] + (scf_s_[ch][bd.sfb][bd.window] << shift);
+        }
+        const float mul = q + 448 < 0 ? 0.0f : t.pow2q[std::min(q + 448, 511)];
+        const int end = std::min(bd.start + bd.width, 576);
+        for (int k = bd.start; k < end; ++k) {
+          if (k >= i) {
+            xr[k] = 0.0f;
+            continue;
+          }
+          const int v = ix[k];
+          const float m = t.pow43[v < 0 ? -v : v] * mul;
+          xr[k] = v < 0 ? -m : m;
+        }
+      }
+    }
+
+    // ---- stereo
+    if (nch == 2 && h.mode == 1 && usable) {
+      const bool ms = (h.mode_ext & 2) != 0;
+      const bool intensity = (h.mode_ext & 1) != 0;
+      float* L = xr_[0];
+      float* R = xr_[1];
+      const float inv_sqrt2 = 0.70710678118654752f;
+      auto ms_range = [&](int from, int to) {
+        for (int k = from; k < to; ++k) {
+          const float m = L[k], s = R[k];
+          L[k] = (m + s) * inv_sqrt2;
+          R[k] = (m - s) * inv_sqrt2;
+        }
+      };
+      const int nz = std::max(nonzero_[0], nonzero_[1]);
+      if (!intensity) {
+        if (ms) ms_range(0, nz);
+      } else {
+        const GranuleInfo& g = gr_[gr][1];
+        const bool short_blocks = g.window_switching && g.block_type == 2;
+        Band bands[40];
+        const int nbands = GranuleBands(h.rate_index, short_blocks, g.mixed != 0, bands);
+        // Intensity starts above the highest non-zero band of the right channel,
+        // separately for each short window.
+        auto band_zero = [&](const Band& bd) {
+          for (int k = bd.start; k < bd.start + bd.width; ++k)
+            if (R[k] != 0.0f) return false;
+          return true;
+        };
+        bool above[40];
+        bool zero_from_here[4] = {true, true, true, true};  // long, w0, w1, w2
+        for (int b = nbands - 1; b >= 0; --b) {
+          const int slot = bands[b].window + 1;
+          if (slot == 0) {
+            // A long band counts as zero-above only when every short window above is too.
+            zero_from_here[0] = zero_from_here[0] && zero_from_here[1] && zero_from_here[2] && zero_from_here[3];
+          }
+          if (!band_zero(bands[b])) zero_from_here[slot] = false;
+          above[b] = zero_from_here[slot];
+        }
+        // The top band has no scale factor of its own and takes the one below it.
+        for (int b = 0; b < nbands; ++b) {
+          const Band& bd = bands[b];
+          const int end = std::min(bd.start + bd.width, 576);
+          int pos = -1;
+          if (above[b]) {
+            if (bd.window < 0 ? bd.sfb == 21 : bd.sfb == 12) {
+              pos = bd.window < 0 ? scf_l_[1][20] : scf_s_[1][11][bd.window];
+              if (lsf ? pos == (bd.window < 0 ? is_max_l_[20] : is_max_s_[11]) : pos == 7) pos = -1;
+              // MPEG-2: when the band below is not intensity coded, the top band
+              // is, with position 0.
+              const int below = b - (bd.window < 0 ? 1 : 3);
+              if (lsf && below >= 0 && !above[below]) pos = 0;
+            } else if (bd.window < 0) {
+              pos = scf_l_[1][bd.sfb];
+              if (lsf ? pos == is_max_l_[bd.sfb] : pos == 7) pos = -1;
+            } else {
+              pos = scf_s_[1][bd.sfb][bd.window];
+              if (lsf ? pos == is_max_s_[bd.sfb] : pos == 7) pos = -1;
+            }
+          }
+          if (pos < 0) {
+            if (ms) ms_range(bd.start, end);
+            continue;
+          }
+          float kl, kr;
+          if (!lsf) {
+            if (pos == 6) {
+              kl = 1.0f;
+              kr = 0.0f;
+            } else {
+              const double r = std::tan(pos * 3.14159265358979323846 / 12);
+              kl = float(r / (1 + r));
+              kr = float(1 / (1 + r));
+            }
+          } else {
+            const double io = lsf_intensity_scale ? 0.70710678118654752 : 0.84089641525371454;
+            if (pos == 0) {
+              kl = kr = 1.0f;
+            } else if (pos & 1) {
+              kl = float(std::pow(io, (pos + 1) / 2));
+              kr = 1.0f;
+            } else {
+              kl = 1.0f;
+              kr = float(std::pow(io, pos / 2));
+            }
+          }
+          for (int k = bd.start; k < end; ++k) {
+            const float v = L[k];
+            L[k] = v * kl;
+            R[k] = v * kr;
+          }
+        }
+        nonzero_[0] = nonzero_[1] = 576;
+      }
+      nonzero_[0] = nonzero_[1] = std::max(std::max(nonzero_[0], nonzero_[1]), nz);
+    }
+
+    // ---- reorder, alias reduction, IMDCT, overlap, frequency inversion
+    for (int ch = 0; ch < nch; ++ch) {
+      const GranuleInfo& g = gr_[gr][ch];
+      float* xr = xr_[ch];
+      const bool short_blocks = usable && g.window_switching && g.block_type == 2;
+      int used_sb = std::min(32, (nonzero_[ch] + 17) / 18);
+      if (short_blocks) {
+        float tmp[576];
+        int first = 0;
+        if (g.mixed) {
+          while (first < 13 && sht[first] * 3 < 36) ++first;
+        }
+        const int from = sht[first] * 3;
+        std::memcpy(tmp + from, xr + from, sizeof(float) * size_t(576 - from));
+        for (int sfb = first; sfb < 13; ++sfb) {
+          const int width = sht[sfb + 1] - sht[sfb];
+          const int s3 = sht[sfb] * 3;
+          for (int w = 0; w < 3; ++w)
+            for (int k = 0; k < width; ++k) xr[s3 + k * 3 + w] = tmp[s3 + w * width + k];
+        }
+        if (used_sb > 0) used_sb = 32;  // reordering spreads lines over the whole range
+        if (g.mixed && used_sb > 1) {
+          for (int k = 0; k < 8; ++k) {
+            const float a = xr[17 - k], b = xr[18 + k];
+            xr[17 - k] = a * t.alias_cs[k] - b * t.alias_ca[k];
+            xr[18 + k] = b * t.alias_cs[k] + a * t.alias_ca[k];
+          }
+        }
+      } else if (used_sb > 0) {
+        const int last = std::min(used_sb, 31);
+        for (int sb = 1; sb <= last; ++sb) {
+          float* x = xr + sb * 18;
+          for (int k = 0; k < 8; ++k) {
+            const float a = x[-1 - k], b = x[k];
+            x[-1 - k] = a * t.alias_cs[k] - b * t.alias_ca[k];
+            x[k] = b * t.alias_cs[k] + a * t.alias_ca[k];
+          }
+        }
+        used_sb = std::min(32, used_sb + 1);
+      }
+      if (half_rate_) used_sb = std::min(used_sb, 16);
+      const int block_type = usable && g.window_switching ? g.block_type : 0;
+      const int slot0 = gr * 18;
+      for (int sb = 0; sb < 32; ++sb) {
+        float* ov = overlap_[ch][sb];
+        float out18[18];
+        if (sb >= used_sb) {
+          for (int k = 0; k < 18; ++k) out18[k] = ov[k];
+          std::memset(ov, 0, sizeof(float) * 18);
+        } else {
+          const float* x = xr + sb * 18;
+          const int bt = (g.mixed && sb < 2) ? 0 : block_type;
+          float z[36];
+          if (bt == 2) {
+            std::memset(z, 0, sizeof(z));
+            for (int w = 0; w < 3; ++w) {
+              for (int n = 0; n < 12; ++n) {
+                float s = 0.0f;
+                for (int k = 0; k < 6; ++k) s += x[3 * k + w] * t.imdct_short[n][k];
+                z[6 + 6 * w + n] += s * t.window[2][n];
+              }
+            }
+          } else {
+            const float* win = t.window[bt];
+            for (int n = 0; n < 36; ++n) {
+              float s = 0.0f;
+              for (int k = 0; k < 18; ++k) s += x[k] * t.imdct_long[n][k];
+              z[n] = s * win[n];
+            }
+          }
+          for (int k = 0; k < 18; ++k) {
+            out18[k] = z[k] + ov[k];
+            ov[k] = z[k + 18];
+          }
+        }
+        if (sb & 1)
+          for (int k = 1; k < 18; k += 2) out18[k] = -out18[k];
+        for (int k = 0; k < 18; ++k) sb_[ch][slot0 + k][sb] = out18[k];
+      }
+    }
+  }
+}
+
+void FloatToPcm16(const float* in, int16_t* out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    float v = in[i] * 32768.0f;
+    v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
+    out[i] = int16_t(std::lrintf(v));
+  }
+}
+
+}  // namespace melodeck::decode

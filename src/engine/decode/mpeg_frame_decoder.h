@@ -1,0 +1,75 @@
+// Decodes single MPEG audio frames (Layers I, II, III) into PCM. All state lives
+// inside the object (no heap use while decoding); the Layer III bit reservoir
+// carries over from frame to frame until Reset().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/decode/mpeg_header.h"
+
+namespace melodeck::decode {
+
+class MpegFrameDecoder {
+ public:
+  static constexpr int kMaxFrameBytes = 4096;
+
+  MpegFrameDecoder();
+  // Forgets every history: synthesis and overlap memory, the bit reservoir.
+  void Reset();
+  // half_rate: synthesis of the lower 16 subbands only, output at half the rate.
+  // mono: both channels mixed to one before synthesis.
+  void SetOptions(bool half_rate, bool mono);
+
+  // Decodes one frame (header included, `size` bytes). Writes the samples of each
+  // output channel to out[ch * stride + i] and returns the samples per channel
+  // (0 when the header is not valid). Output channels: 1 when mono is set or the
+  // frame is mono, else 2. A frame whose CRC fails, or whose main data is missing
+  // (reservoir not yet filled after a seek), gives silence of the right length.
+  int DecodeFrame(const uint8_t* data, size_t size, float* out, int stride);
+
+  // Whether the last frame was concealed (bad CRC or missing data).
+  bool last_frame_concealed() const { return concealed_; }
+  static int OutputChannels(const MpegHeader& h, bool mono) { return (mono || h.channels == 1) ? 1 : 2; }
+
+ private:
+  struct GranuleInfo {
+    int part2_3_length, big_values, global_gain, scalefac_compress;
+    int window_switching, block_type, mixed, table_select[3], subblock_gain[3];
+    int region0_count, region1_count, preflag, scalefac_scale, count1_table;
+  };
+
+  void DecodeLayer1(const MpegHeader& h, const uint8_t* p, size_t size);
+  void DecodeLayer2(const MpegHeader& h, const uint8_t* p, size_t size);
+  void DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_t size);
+  void SynthesizeAll(int channels_in, int slots, float* out, int stride);
+
+  bool half_rate_ = false;
+  bool mono_ = false;
+  bool concealed_ = false;
+  int out_channels_ = 0;
+
+  // Subband samples of the current frame: [channel][time slot][subband].
+  alignas(16) float sb_[2][36][32];
+  // Synthesis filter history (64 values per slot, 16 slots) and ring positions.
+  alignas(16) float synth_v_[2][1024];
+  int synth_pos_[2];
+  // Layer III: IMDCT overlap, reservoir, per-granule spectra and scale factors.
+  alignas(16) float overlap_[2][32][18];
+  alignas(16) float xr_[2][576];
+  uint8_t scf_l_[2][22];
+  uint8_t scf_s_[2][13][3];
+  uint8_t is_max_l_[22];      // MPEG-2 intensity: the "not intensity" position per band
+  uint8_t is_max_s_[13];
+  int nonzero_[2];            // lines up to which each channel may be non-zero
+  GranuleInfo gr_[2][2];
+  int scfsi_[2][4];
+  uint8_t reservoir_[4096 + 16];
+  int reservoir_bytes_ = 0;
+  uint8_t frame_[kMaxFrameBytes + 16];
+};
+
+// Rounds and clips float samples (full scale 1.0) to 16-bit.
+void FloatToPcm16(const float* in, int16_t* out, size_t n);
+
+}  // namespace melodeck::decode

@@ -1,0 +1,45 @@
+// Constant tables shared by the MPEG audio layers, built once on first use.
+#pragma once
+
+#include <cstdint>
+
+namespace melodeck::decode::tables {
+
+// Scale factor band boundaries by rate index (0..8): long blocks (23 edges),
+// short blocks (14 edges, per window).
+extern const int16_t kSfbLong[9][23];
+extern const int16_t kSfbShort[9][14];
+extern const uint8_t kPretab[22];
+
+// Huffman lookup entry: a leaf holds value (x << 4 | y) and its code length;
+// a link (sub != 0) points to a sub-table of 2^sub entries at `value`.
+struct HuffEntry {
+  uint16_t value;
+  uint8_t len;
+  uint8_t sub;
+};
+struct HuffBook {
+  const HuffEntry* table;  // null for books without codes (0, 4, 14)
+  int root_bits;
+  int linbits;
+};
+
+struct Tables {
+  HuffBook books[32];
+  HuffBook quad_a;
+  float pow43[8207];          // |i|^(4/3)
+  float pow2q[512];           // 2^((q - 448) / 4), q index
+  float imdct_long[36][18];
+  float imdct_short[12][6];
+  float window[4][36];        // per block type (2 = the 12-point short window in [0..11])
+  float alias_cs[8], alias_ca[8];
+  alignas(16) float synth_window[512];       // D[i]
+  alignas(16) float dct32[32][32];           // cos(j (2k+1) pi / 64)
+  alignas(16) float dct16[16][16];           // cos(j (2k+1) pi / 32)
+  alignas(16) float synth_window_half[256];  // D[2i], for half-rate synthesis
+  float layer12_scale[64];    // 2^(1 - i/3)
+};
+
+const Tables& Get();
+
+}  // namespace melodeck::decode::tables

@@ -1,0 +1,12 @@
+// Polyphase synthesis filterbank: 32 subband samples in, 32 PCM samples out
+// (or, at half rate, the lower 16 subbands in and 16 samples out).
+#pragma once
+
+namespace melodeck::decode {
+
+// v: 1024-float history ring, *pos: its position; s: 32 subband samples.
+void Synthesize(float* v, int* pos, const float* s, float* out);
+// v: 512-float history ring (the first half of the same buffer); s: 32 subband samples, the lower 16 used.
+void SynthesizeHalf(float* v, int* pos, const float* s, float* out);
+
+}  // namespace melodeck::decode
