@@ -111,7 +111,9 @@ std::string FormatPlayTime(float seconds) {
   long minutes = static_cast<long>(clamped / 60);
   long secs = static_cast<long>(clamped - 60.0 * minutes);
   // Two digits for the minutes; longer songs show all of theirs.
-  std::string text = minutes < 10 ? "0" + std::to_string(minutes) : std::to_string(minutes);
+  std::string text;
+  if (minutes < 10) text.push_back('0');
+  text.append(std::to_string(minutes));
   text += ':';
   text += static_cast<char>('0' + secs / 10);
   text += static_cast<char>('0' + secs % 10);

@@ -87,29 +87,37 @@ std::string FormatGeneralFloat(float value, char decimalSeparator) {
   std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
-  std::string out = negative ? "-" : "";
+  std::string out;
+  if (negative) out.push_back('-');
   if (exponent >= 15 || exponent < -5) {
-    out += digits[0];
+    out.push_back(digits[0]);
     if (digits.size() > 1) {
-      out += decimalSeparator;
-      out += digits.substr(1);
+      out.push_back(decimalSeparator);
+      out.append(digits, 1, std::string::npos);
     }
-    out += exponent < 0 ? "E-" : "E+";
-    std::string exp = std::to_string(std::abs(exponent));
-    if (exp.size() < 2) exp.insert(0, "0");
-    return out + exp;
+    out.append(exponent < 0 ? "E-" : "E+");
+    int magnitude = std::abs(exponent);
+    if (magnitude < 10) out.push_back('0');
+    out.append(std::to_string(magnitude));
+    return out;
   }
   if (exponent < 0) {
-    out += '0';
-    out += decimalSeparator;
+    out.push_back('0');
+    out.push_back(decimalSeparator);
     out.append(static_cast<size_t>(-exponent - 1), '0');
-    return out + digits;
+    out.append(digits);
+    return out;
   }
   size_t whole = static_cast<size_t>(exponent) + 1;
   if (digits.size() <= whole) {
-    return out + digits + std::string(whole - digits.size(), '0');
+    out.append(digits);
+    out.append(whole - digits.size(), '0');
+    return out;
   }
-  return out + digits.substr(0, whole) + decimalSeparator + digits.substr(whole);
+  out.append(digits, 0, whole);
+  out.push_back(decimalSeparator);
+  out.append(digits, whole, std::string::npos);
+  return out;
 }
 
 bool ParseFloatText(std::string_view text, char decimalSeparator, float* value) {

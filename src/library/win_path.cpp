@@ -27,9 +27,9 @@ std::vector<std::string_view> SplitParts(std::string_view path) {
 
 size_t LastSeparatorOrDrive(std::string_view path) {
   for (size_t i = path.size(); i-- > 0;) {
-    if (IsPathSeparator(path[i]) || path[i] == ':') return i;
+    if (IsPathSeparator(path[i])) return i;
   }
-  return std::string_view::npos;
+  return IsDriveLetterPath(path) ? 1 : std::string_view::npos;
 }
 
 bool IsReservedDeviceName(std::string_view part) {
@@ -147,8 +147,14 @@ std::string ExpandPlaylistPath(std::string_view name, std::string_view baseDir) 
 
 bool IsSafeSongPath(std::string_view fullPath) {
   if (fullPath.empty() || fullPath.size() > kMaxPathLength) return false;
-  for (char c : fullPath) {
-    if (static_cast<unsigned char>(c) < 0x20) return false;
+  // Characters no Windows file name holds; a colon past the drive would name a
+  // file's alternate data stream.
+  for (size_t i = 0; i < fullPath.size(); ++i) {
+    char c = fullPath[i];
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>\"|?*").find(c) != std::string_view::npos ||
+        (c == ':' && !(i == 1 && IsDriveLetterPath(fullPath)))) {
+      return false;
+    }
   }
   if (fullPath.size() >= 4 && IsPathSeparator(fullPath[0]) && IsPathSeparator(fullPath[1]) &&
       (fullPath[2] == '.' || fullPath[2] == '?') && IsPathSeparator(fullPath[3])) {

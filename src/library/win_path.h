@@ -28,8 +28,9 @@ std::string MakeRelativePath(std::string_view songPath, std::string_view playlis
 // and ".." resolved and "/" written as "\".
 std::string ExpandPlaylistPath(std::string_view name, std::string_view baseDir);
 // False for names a playlist file must not make the player open: device names
-// (CON, NUL, COM1 ... in any part, the \\.\ and \\?\ forms), control characters
-// and paths longer than kMaxPathLength.
+// (CON, NUL, COM1 ... in any part, the \\.\ and \\?\ forms), characters no file
+// name holds (controls, < > " | ? *, a colon past the drive) and paths longer
+// than kMaxPathLength.
 bool IsSafeSongPath(std::string_view fullPath);
 
 // Song files end in .WAV, .VQF, .MP3, .MP2 or .SH; playlist files in .PLA or .M3U.

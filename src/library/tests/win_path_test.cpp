@@ -59,7 +59,8 @@ TEST(WinPath, RelativePathsRoundTrip) {
 
 TEST(WinPath, DeviceNamesAndOverlongPathsAreRefused) {
   for (const char* bad : {"\\\\.\\COM1", "\\\\?\\C:\\a.mp3", "C:\\Music\\CON", "C:\\nul.mp3", "C:\\Music\\com3.mp3",
-                          "C:\\LPT1\\a.mp3", "C:\\aux .mp3", "C:\\conin$", "C:\\a\tb.mp3", ""}) {
+                          "C:\\LPT1\\a.mp3", "C:\\aux .mp3", "C:\\conin$", "C:\\a\tb.mp3", "",
+                          "C:\\a.mp3:stream", "C:\\x\\D:y.mp3", "C:\\what?.mp3", "C:\\a|b.mp3"}) {
     EXPECT_FALSE(IsSafeSongPath(bad)) << bad;
   }
   for (const char* good : {"C:\\Music\\a.mp3", "\\\\srv\\share\\a.mp3", "C:\\Console.mp3", "C:\\com10.mp3",

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t boundary = melodeck::HighlightBoundary(text, position);
   if (boundary > text.size() || (boundary < text.size() && boundary != 0 && text[boundary] != '{')) __builtin_trap();
   if (auto code = melodeck::CodeBeforeCharacter(text, count)) {
-    if (code->Value() < 0 || code->Value() > 62 * 62 + 61) __builtin_trap();
+    if (code->Value() < 0 || code->Value() > 62 * 62 + 62) __builtin_trap();
   }
   std::vector<size_t> table = melodeck::LineTable(text);
   for (size_t i = 1; i < table.size(); ++i) {

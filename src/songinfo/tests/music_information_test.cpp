@@ -321,6 +321,9 @@ TEST_F(InformationFileTest, LyricLengthOutsideTheFileIsNoLyric) {
 }
 
 TEST_F(InformationFileTest, ReadsTagWrittenByAnotherTool) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the other tool runs on the build host";
+#endif
   std::string path = Make("other.mp3", Music(2000));
   std::string command = "id3v2 -1 -t 'Song Title' -a 'Some Artist' -A 'The Album' -y 1999 "
                         "-c 'A comment that is longer than 24' '" + path + "' > /dev/null 2>&1";
