@@ -1,0 +1,599 @@
+#include "library/playlist.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "library/win_path.h"
+#include "songinfo/file_access.h"
+#include "songinfo/text_util.h"
+
+namespace melodeck {
+namespace {
+
+constexpr int kMaxDirectoryDepth = 64;  // guards against folder links that loop
+
+bool ParseUnsigned(std::string_view text, int* value) {
+  if (text.empty() || text.size() > 4) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *value = v;
+  return true;
+}
+
+// "H:MM" or "H:MM:SS" as a fraction of a day.
+std::optional<double> ParseTimeOfDay(std::string_view text) {
+  int parts[3] = {0, 0, 0};
+  int count = 0;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ':') {
+      if (count == 3 || !ParseUnsigned(text.substr(start, i - start), &parts[count])) return std::nullopt;
+      ++count;
+      start = i + 1;
+    }
+  }
+  if (count < 2 || parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return std::nullopt;
+  return (parts[0] * 3600 + parts[1] * 60 + parts[2]) / 86400.0;
+}
+
+// "D/M/Y" as a day count that orders dates.
+std::optional<double> ParseDate(std::string_view text) {
+  int parts[3];
+  int count = 0;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '/') {
+      if (count == 3 || !ParseUnsigned(text.substr(start, i - start), &parts[count])) return std::nullopt;
+      ++count;
+      start = i + 1;
+    }
+  }
+  if (count != 3 || parts[0] < 1 || parts[0] > 31 || parts[1] < 1 || parts[1] > 12) return std::nullopt;
+  return parts[2] * 372.0 + (parts[1] - 1) * 31.0 + (parts[0] - 1);
+}
+
+}  // namespace
+
+// ---- portable platform -------------------------------------------------
+
+std::vector<DirectoryEntry> PlaylistPlatform::ListDirectory(const std::string& directory) {
+  std::vector<DirectoryEntry> entries;
+  std::error_code error;
+  std::filesystem::directory_iterator it(NativePath(directory), error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code typeError;
+    entries.push_back(DirectoryEntry{it->path().filename().string(), it->is_directory(typeError)});
+  }
+  return entries;
+}
+
+bool PlaylistPlatform::IsDirectory(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(NativePath(path), error);
+}
+
+uint32_t PlaylistPlatform::TickCount() {
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+std::optional<double> PlaylistPlatform::SortDateValue(const std::string& text) {
+  std::string_view t = TrimBlanks(text);
+  if (t.find(':') == std::string_view::npos && t.find('/') == std::string_view::npos) return std::nullopt;
+  size_t blank = t.find(' ');
+  if (blank != std::string_view::npos) {
+    auto date = ParseDate(t.substr(0, blank));
+    auto time = ParseTimeOfDay(TrimBlanks(t.substr(blank + 1)));
+    if (date && time) return *date + *time;
+    return std::nullopt;
+  }
+  if (auto time = ParseTimeOfDay(t)) return time;
+  return ParseDate(t);
+}
+
+std::optional<double> PlaylistPlatform::SortNumberValue(const std::string& text) {
+  float value = 0;
+  if (!ParseFloatText(text, DecimalSeparator(), &value)) return std::nullopt;
+  return value;
+}
+
+int PlaylistPlatform::CompareSortText(const std::string& a, const std::string& b) { return a.compare(b); }
+
+std::string FormatPlayTime(float seconds) {
+  if (!(seconds > 0)) return "--:--";
+  double clamped = std::min<double>(seconds, 1e9);
+  long minutes = static_cast<long>(clamped / 60);
+  long secs = static_cast<long>(clamped - 60.0 * minutes);
+  // Two digits for the minutes; longer songs show all of theirs.
+  std::string text;
+  if (minutes < 10) text.push_back('0');
+  text.append(std::to_string(minutes));
+  text += ':';
+  text += static_cast<char>('0' + secs / 10);
+  text += static_cast<char>('0' + secs % 10);
+  return text;
+}
+
+// ---- change notification -----------------------------------------------
+
+// Nested operations tell the listeners once, when the outermost one ends.
+class Playlist::ChangeScope {
+ public:
+  explicit ChangeScope(Playlist& list) : list_(list) { ++list_.change_depth_; }
+  ~ChangeScope() {
+    if (--list_.change_depth_ == 0 && list_.changed_) {
+      list_.changed_ = false;
+      if (list_.listener_ != nullptr) {
+        list_.listener_->RowsChanged();
+        list_.listener_->StatusChanged();
+        list_.listener_->RefreshPlaylistViews();
+      }
+    }
+  }
+  ChangeScope(const ChangeScope&) = delete;
+  ChangeScope& operator=(const ChangeScope&) = delete;
+
+ private:
+  Playlist& list_;
+};
+
+Playlist::Playlist() : own_platform_(std::make_unique<PlaylistPlatform>()), platform_(own_platform_.get()) {}
+Playlist::~Playlist() = default;
+
+void Playlist::SetPlatform(PlaylistPlatform* platform) {
+  platform_ = platform != nullptr ? platform : own_platform_.get();
+}
+
+tagMusicInformation* Playlist::EntryAt(int index) {
+  if (index < 0 || index >= Count()) return nullptr;
+  return rows_[static_cast<size_t>(index)].Entry.get();
+}
+
+const PlaylistRow* Playlist::RowAt(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return &rows_[static_cast<size_t>(index)];
+}
+
+// ---- adding ------------------------------------------------------------
+
+tagMusicInformation* Playlist::AddFile(const std::string& path) {
+  ChangeScope scope(*this);
+  if (Count() >= kMaxPlaylistRows) RemoveAll();
+  PlaylistRow row;
+  row.Entry = std::make_unique<tagMusicInformation>();
+  tagMusicInformation* entry = row.Entry.get();
+  rows_.push_back(std::move(row));
+  changed_ = true;
+  if (auto_read_) {
+    ReadProblem problem;
+    ReadInformation(*entry, path, &problem);
+    if (problem.BadNumber && listener_ != nullptr) listener_->ConversionError(problem.Text);
+  } else {
+    KindFromName(*entry, path);
+  }
+  ShowEntry(Count() - 1);
+  return entry;
+}
+
+tagMusicInformation* Playlist::AddEntryCopy(const tagMusicInformation& source) {
+  ChangeScope scope(*this);
+  if (Count() >= kMaxPlaylistRows) RemoveAll();
+  PlaylistRow row;
+  row.Entry = std::make_unique<tagMusicInformation>(source);
+  tagMusicInformation* entry = row.Entry.get();
+  rows_.push_back(std::move(row));
+  changed_ = true;
+  ShowEntry(Count() - 1);
+  return entry;
+}
+
+void Playlist::ShowEntry(int index) {
+  if (index < 0 || index >= Count()) return;
+  PlaylistRow& row = rows_[static_cast<size_t>(index)];
+  const tagMusicInformation& info = *row.Entry;
+  if (info.FileType >= kFileTypeUnreadable && info.FileType <= kFileTypeVqf) row.Icon = info.FileType;
+  if (info.FileType == kFileTypeUnreadable) {
+    row.Caption = info.FilePath;
+  } else {
+    row.Caption = info.Title.empty() ? info.FileName : info.Title;
+    row.SubItems[0] = info.Artist;
+    row.SubItems[1] = info.Album;
+    row.SubItems[2] = info.Genre;
+    row.SubItems[3] = FormatPlayTime(info.PlayTime);
+    if (show_volume_speed_) {
+      char separator = platform_->DecimalSeparator();
+      row.SubItems[4] = FormatGeneralFloat(info.Volume, separator);
+      row.SubItems[5] = FormatGeneralFloat(info.Speed, separator);
+    }
+  }
+  if (change_depth_ > 0) {
+    changed_ = true;
+  } else if (listener_ != nullptr) {
+    listener_->RowsChanged();
+  }
+}
+
+void Playlist::AddName(const std::string& name) {
+  if (platform_->IsDirectory(name)) {
+    AddDirectory(name);
+  } else if (IsSongFile(name)) {
+    AddFile(name);
+  } else if (EndsWithNoCase(name, ".PLA")) {
+    AppendPla(name);
+  } else if (EndsWithNoCase(name, ".M3U")) {
+    AppendM3u(name);
+  }
+}
+
+void Playlist::AfterAdding(int countBefore) {
+  if (playback_ == nullptr) return;
+  if (countBefore > 0) {
+    if (playback_->IsStopped()) playback_->Stop();
+  } else {
+    playback_->Stop();
+    playback_->SetCurrentIndex(-1);
+    playback_->NextSong();
+  }
+}
+
+std::string Playlist::AddChosenNames(const std::vector<std::string>& names, bool play, bool clear) {
+  {
+    ChangeScope scope(*this);
+    if (clear) RemoveAll();
+    int before = Count();
+    for (const std::string& name : names) AddName(name);
+    AfterAdding(before);
+    if (play && Count() != before && playback_ != nullptr) playback_->PlayEntry(before);
+  }
+  if (listener_ != nullptr) listener_->RefreshPlaylistViews();
+  return names.empty() ? std::string() : ExtractFileDir(names.front());
+}
+
+void Playlist::AddChosenDirectory(const std::string& directory, bool play, bool clear) {
+  {
+    ChangeScope scope(*this);
+    if (clear) RemoveAll();
+    int before = Count();
+    AddDirectory(directory);
+    AfterAdding(before);
+    if (play && Count() != before && playback_ != nullptr) playback_->PlayEntry(before);
+  }
+  if (listener_ != nullptr) listener_->RefreshPlaylistViews();
+}
+
+void Playlist::AddDroppedNames(const std::vector<std::string>& names, bool clear) {
+  if (names.empty()) return;
+  {
+    ChangeScope scope(*this);
+    if (clear) RemoveAll();
+    int before = Count();
+    for (const std::string& name : names) {
+      if (name.size() <= kMaxDroppedName) AddName(name);
+    }
+    AfterAdding(before);
+  }
+  if (listener_ != nullptr) listener_->RefreshPlaylistViews();
+}
+
+void Playlist::AddDroppedOnSkin(const std::vector<std::string>& names, bool shiftHeld) {
+  if (names.empty()) return;
+  AddDroppedNames(names, !shiftHeld);
+  if (!shiftHeld && Count() > 0 && playback_ != nullptr) playback_->PlayEntry(0);
+}
+
+void Playlist::AddDirectory(const std::string& directory) {
+  ChangeScope scope(*this);
+  AddDirectoryLevel(directory, 0);
+}
+
+void Playlist::AddDirectoryLevel(const std::string& directory, int depth) {
+  std::string folder = IncludeTrailingBackslash(directory);
+  for (const DirectoryEntry& entry : platform_->ListDirectory(folder)) {
+    if (entry.Name == "." || entry.Name == "..") continue;
+    std::string path = folder + entry.Name;
+    if (entry.IsDirectory) {
+      if (depth < kMaxDirectoryDepth) AddDirectoryLevel(path, depth + 1);
+    } else if (IsSongFile(path)) {
+      AddFile(path);
+      if (listener_ != nullptr) listener_->StatusChanged();
+    }
+  }
+}
+
+// ---- removing ----------------------------------------------------------
+
+void Playlist::RemoveAt(int index) {
+  if (index < 0 || index >= Count()) return;
+  ChangeScope scope(*this);
+  rows_.erase(rows_.begin() + index);
+  changed_ = true;
+}
+
+void Playlist::RemoveAll() {
+  ChangeScope scope(*this);
+  rows_.clear();
+  changed_ = true;
+}
+
+void Playlist::RemoveAllCommand() {
+  RemoveAll();
+  if (playback_ != nullptr && playback_->IsStopped()) {
+    playback_->ResetCurrentSong();
+    playback_->Stop();
+  }
+}
+
+void Playlist::StopWhenStoppedOrEmpty() {
+  if (playback_ != nullptr && (playback_->IsStopped() || Count() == 0)) playback_->Stop();
+}
+
+void Playlist::RemoveSelected() {
+  if (rows_.empty()) return;
+  {
+    ChangeScope scope(*this);
+    int first = FirstSelected();
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const PlaylistRow& r) { return r.Selected; }),
+                rows_.end());
+    changed_ = true;
+    if (!rows_.empty() && first >= 0) rows_[static_cast<size_t>(std::min(first, Count() - 1))].Selected = true;
+    StopWhenStoppedOrEmpty();
+  }
+  if (listener_ != nullptr) listener_->RefreshPlaylistViews();
+}
+
+void Playlist::RemoveDeadLinks() {
+  {
+    ChangeScope scope(*this);
+    for (int i = 0; i < Count();) {
+      if (!CanOpenFile(rows_[static_cast<size_t>(i)].Entry->FilePath)) {
+        RemoveAt(i);
+      } else {
+        ++i;
+      }
+    }
+    StopWhenStoppedOrEmpty();
+  }
+  if (listener_ != nullptr) listener_->RefreshPlaylistViews();
+}
+
+// ---- selection and moving ----------------------------------------------
+
+void Playlist::SetSelected(int row, bool selected) {
+  if (row < 0 || row >= Count()) return;
+  rows_[static_cast<size_t>(row)].Selected = selected;
+}
+
+bool Playlist::IsSelected(int row) const { return row >= 0 && row < Count() && rows_[static_cast<size_t>(row)].Selected; }
+
+void Playlist::ClearSelection() {
+  for (PlaylistRow& row : rows_) row.Selected = false;
+}
+
+int Playlist::FirstSelected() const {
+  for (int i = 0; i < Count(); ++i) {
+    if (rows_[static_cast<size_t>(i)].Selected) return i;
+  }
+  return -1;
+}
+
+int Playlist::SwapWith(int a, int b) {
+  if (FirstSelected() < 0) return -1;
+  int target = a + b;
+  if (b == 0 || a < 0 || a >= Count() || target < 0 || target >= Count()) return 0;
+  ChangeScope scope(*this);
+  std::swap(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(target)]);
+  rows_[static_cast<size_t>(target)].Selected = true;
+  rows_[static_cast<size_t>(a)].Selected = false;
+  changed_ = true;
+  return 1;
+}
+
+void Playlist::MoveSelected(int step, bool scroll) {
+  if (step == 0 || FirstSelected() < 0) return;
+  ChangeScope scope(*this);
+  if (step == 1 || step == -1) {
+    MoveByOne(step);
+  } else {
+    MoveByPage(step, scroll);
+  }
+}
+
+void Playlist::MoveByOne(int step) {
+  auto visit = [&](int i) {
+    if (!IsSelected(i)) return true;
+    if (SwapWith(i, step) != 1) return false;
+    if (listener_ != nullptr) listener_->ScrollIntoView(i);
+    return true;
+  };
+  if (step < 0) {
+    for (int i = 0; i < Count(); ++i) {
+      if (!visit(i)) return;
+    }
+  } else {
+    for (int i = Count() - 1; i >= 0; --i) {
+      if (!visit(i)) return;
+    }
+  }
+}
+
+void Playlist::MoveByPage(int step, bool scroll) {
+  if (step < 0) {
+    for (int i = 0; i < Count(); ++i) {
+      if (!IsSelected(i)) continue;
+      if (i + step < 0) step = -i;
+      if (SwapWith(i, step) != 1) break;
+    }
+  } else {
+    for (int i = Count() - 1; i >= 0; --i) {
+      if (!IsSelected(i)) continue;
+      if (i + step > Count() - 1) step = Count() - 1 - i;
+      if (SwapWith(i, step) != 1) break;
+    }
+  }
+  if (scroll && listener_ != nullptr) listener_->ScrollByPage(step < 0 ? -1 : 1);
+}
+
+// ---- sorting, volume, speed --------------------------------------------
+
+void Playlist::SortBy(int column) {
+  if (column < kColumnTitle || column > kColumnTime) return;
+  struct Key {
+    std::string text;
+    std::optional<double> date, number;
+  };
+  std::vector<Key> keys;
+  std::vector<size_t> order(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const PlaylistRow& row = rows_[i];
+    const std::string& text = column == kColumnTitle ? row.Caption : row.SubItems[static_cast<size_t>(column - 1)];
+    keys.push_back(Key{text, platform_->SortDateValue(text), platform_->SortNumberValue(text)});
+    order[i] = i;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    const Key& a = keys[x];
+    const Key& b = keys[y];
+    if (a.date && b.date) return *a.date < *b.date;
+    if (a.number && b.number) return *a.number < *b.number;
+    return platform_->CompareSortText(a.text, b.text) < 0;
+  });
+  {
+    ChangeScope scope(*this);
+    std::vector<PlaylistRow> sorted;
+    sorted.reserve(rows_.size());
+    for (size_t i : order) sorted.push_back(std::move(rows_[i]));
+    rows_ = std::move(sorted);
+    changed_ = true;
+  }
+  if (listener_ != nullptr) listener_->RefreshLyricViews();
+}
+
+void Playlist::SetVolumeOfSelected(float percent) {
+  ChangeScope scope(*this);
+  for (int i = 0; i < Count(); ++i) {
+    if (!IsSelected(i)) continue;
+    rows_[static_cast<size_t>(i)].Entry->Volume = percent;
+    ShowEntry(i);
+  }
+}
+
+void Playlist::SetSpeedOfSelected(float percent) {
+  ChangeScope scope(*this);
+  for (int i = 0; i < Count(); ++i) {
+    if (!IsSelected(i)) continue;
+    rows_[static_cast<size_t>(i)].Entry->Speed = percent;
+    ShowEntry(i);
+  }
+}
+
+// ---- files -------------------------------------------------------------
+
+void Playlist::AppendPla(const std::string& path) {
+  std::string text;
+  if (ReadWholeFile(path, &text)) AppendPlaText(text, path);
+}
+
+void Playlist::AppendM3u(const std::string& path) {
+  std::string text;
+  if (ReadWholeFile(path, &text)) AppendM3uText(text, path);
+}
+
+void Playlist::AppendPlaText(std::string_view text, const std::string& playlistPath) {
+  std::string directory = ExtractFileDir(playlistPath);
+  platform_->SetCurrentDirectory(directory);
+  PlaReadResult read = ParsePlaText(text, platform_->DecimalSeparator());
+  ChangeScope scope(*this);
+  for (const PlaylistFileEntry& item : read.Entries) {
+    std::string full = ExpandPlaylistPath(item.Path, directory);
+    if (!IsSafeSongPath(full)) continue;
+    tagMusicInformation* entry = AddFile(full);
+    if (item.Volume) entry->Volume = *item.Volume;
+    if (item.Speed) entry->Speed = *item.Speed;
+    ShowEntry(Count() - 1);
+  }
+  if (read.BadNumber && listener_ != nullptr) listener_->ConversionError(read.BadText);
+}
+
+void Playlist::AppendM3uText(std::string_view text, const std::string& playlistPath) {
+  std::string directory = ExtractFileDir(playlistPath);
+  platform_->SetCurrentDirectory(directory);
+  ChangeScope scope(*this);
+  for (const std::string& name : ParseM3uText(text)) {
+    std::string full = ExpandPlaylistPath(name, directory);
+    if (IsSafeSongPath(full)) AddFile(full);
+  }
+}
+
+void Playlist::LoadPlaylistFile(const std::string& path) {
+  ChangeScope scope(*this);
+  RemoveAll();
+  std::string upper = UpperCopy(path);
+  if (upper.find(".PLA") != std::string::npos) AppendPla(path);
+  if (upper.find(".M3U") != std::string::npos) AppendM3u(path);
+}
+
+std::vector<PlaylistFileRow> Playlist::RowsForFile(const std::string& playlistPath) const {
+  std::vector<PlaylistFileRow> rows;
+  rows.reserve(rows_.size());
+  for (const PlaylistRow& row : rows_) {
+    rows.push_back(PlaylistFileRow{MakeRelativePath(row.Entry->FilePath, playlistPath), row.Entry->Volume,
+                                   row.Entry->Speed});
+  }
+  return rows;
+}
+
+bool Playlist::SavePlaylistFile(const std::string& path) {
+  std::string upper = UpperCopy(path);
+  bool written = false;
+  if (upper.find(".PLA") != std::string::npos) {
+    written = ReplaceFile(path, BuildPlaText(RowsForFile(path), platform_->DecimalSeparator()));
+  }
+  if (upper.find(".M3U") != std::string::npos) {
+    written = ReplaceFile(path, BuildM3uText(RowsForFile(path)));
+  }
+  return written;
+}
+
+void Playlist::LoadHistory(const std::string& programDirectory) {
+  ChangeScope scope(*this);
+  RemoveAll();
+  AppendPla(IncludeTrailingBackslash(programDirectory) + "HISTORY.PLA");
+}
+
+bool Playlist::SaveHistory(const std::string& programDirectory) {
+  return SavePlaylistFile(IncludeTrailingBackslash(programDirectory) + "HISTORY.PLA");
+}
+
+// ---- shuffle -----------------------------------------------------------
+
+void Playlist::MakeShuffleOrder() {
+  int count = Count();
+  if (count == 0) return;
+  shuffle_.fill(-1);
+  random_state_ = platform_->TickCount();
+  std::array<bool, kMaxPlaylistRows> used{};
+  for (int i = 0; i < count; ++i) {
+    int r;
+    do {
+      random_state_ = random_state_ * 22695477u + 1u;
+      r = static_cast<int>((random_state_ >> 16) & 0x7FFF) % count;
+    } while (used[static_cast<size_t>(r)]);
+    used[static_cast<size_t>(r)] = true;
+    shuffle_[static_cast<size_t>(i)] = r;
+  }
+  shuffle_position_ = 0;
+  shuffle_count_ = count;
+}
+
+int Playlist::NextShuffleIndex() {
+  if (shuffle_position_ >= Count() || Count() != shuffle_count_) MakeShuffleOrder();
+  if (Count() == 0) return 0;
+  return shuffle_[static_cast<size_t>(shuffle_position_++)];
+}
+
+}  // namespace melodeck

@@ -1,0 +1,204 @@
+// The playlist: up to 1024 rows, each owning its song information record,
+// with selection flags, the texts and icon the list views show, every editing
+// operation, the .PLA/.M3U/HISTORY.PLA files and the shuffle order.
+// It knows no list control: views follow it through PlaylistListener, the
+// playback control answers through PlaybackControl, and what only Windows can do
+// (current directory, folder listing, locale rules) sits behind PlaylistPlatform.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/playlist_files.h"
+#include "songinfo/music_information.h"
+
+namespace melodeck {
+
+constexpr int kMaxPlaylistRows = 1024;
+constexpr size_t kMaxDroppedName = 255;
+
+// Columns of the list: 0 is the caption, the rest are sub-columns 0...5.
+enum PlaylistColumn : int {
+  kColumnTitle = 0,
+  kColumnArtist = 1,
+  kColumnAlbum = 2,
+  kColumnGenre = 3,
+  kColumnTime = 4,
+  kColumnVolume = 5,
+  kColumnSpeed = 6,
+};
+constexpr int kSubColumnCount = 6;
+
+struct PlaylistRow {
+  std::unique_ptr<tagMusicInformation> Entry;
+  bool Selected = false;
+  std::string Caption;
+  std::array<std::string, kSubColumnCount> SubItems;  // Artist, Album, Genre, Time, Vol, Spd
+  int Icon = -1;                                      // -1 until a kind is known
+};
+
+// Told after the rows change; every call has an empty default.
+class PlaylistListener {
+ public:
+  virtual ~PlaylistListener() = default;
+  virtual void RowsChanged() {}           // rows added, removed, moved or re-texted: list views redraw
+  virtual void StatusChanged() {}         // the song count of the status bar
+  virtual void RefreshPlaylistViews() {}  // the skin's playlist views
+  virtual void RefreshLyricViews() {}     // after sorting
+  virtual void ScrollIntoView(int /*row*/) {}
+  virtual void ScrollByPage(int /*direction*/) {}  // -1 up, +1 down: the list's height less one line
+  // A number in a file did not convert: the platform's conversion error box.
+  virtual void ConversionError(const std::string& /*text*/) {}
+};
+
+// The playback control as the add and remove commands need it.
+class PlaybackControl {
+ public:
+  virtual ~PlaybackControl() = default;
+  virtual bool IsStopped() = 0;
+  virtual void Stop() = 0;
+  virtual void ResetCurrentSong() = 0;
+  virtual void SetCurrentIndex(int index) = 0;
+  virtual void NextSong() = 0;
+  virtual void PlayEntry(int index) = 0;
+};
+
+struct DirectoryEntry {
+  std::string Name;
+  bool IsDirectory = false;
+};
+
+// What the Windows build does with the system; the defaults are portable.
+class PlaylistPlatform {
+ public:
+  virtual ~PlaylistPlatform() = default;
+  // Playlist readers make the playlist's folder the current one (it stays so).
+  // The default only remembers it.
+  virtual void SetCurrentDirectory(const std::string& directory) { current_directory_ = directory; }
+  const std::string& LastCurrentDirectory() const { return current_directory_; }
+  // Every entry of the folder in the order the file system gives, "." and ".." included or not.
+  virtual std::vector<DirectoryEntry> ListDirectory(const std::string& directory);
+  virtual bool IsDirectory(const std::string& path);
+  // Milliseconds since start; seeds the shuffle order.
+  virtual uint32_t TickCount();
+  // The locale's rules for sorting a column: a date/time value when the text
+  // holds the date or time separator and converts, a number when it converts,
+  // else a case-sensitive text comparison (<0, 0, >0).
+  virtual std::optional<double> SortDateValue(const std::string& text);
+  virtual std::optional<double> SortNumberValue(const std::string& text);
+  virtual int CompareSortText(const std::string& a, const std::string& b);
+  virtual char DecimalSeparator() { return '.'; }
+
+ private:
+  std::string current_directory_;
+};
+
+// "--:--" for an unknown length, else MM:SS.
+std::string FormatPlayTime(float seconds);
+
+class Playlist {
+ public:
+  Playlist();
+  ~Playlist();
+  Playlist(const Playlist&) = delete;
+  Playlist& operator=(const Playlist&) = delete;
+
+  // Borrowed; null restores the portable platform / no listener / no playback.
+  void SetPlatform(PlaylistPlatform* platform);
+  void SetListener(PlaylistListener* listener) { listener_ = listener; }
+  void SetPlayback(PlaybackControl* playback) { playback_ = playback; }
+  PlaylistPlatform& Platform() { return *platform_; }
+
+  // AutoRead on: added files have their information read at once; off: only
+  // their kind is set from the name.
+  void SetAutoRead(bool on) { auto_read_ = on; }
+  bool AutoRead() const { return auto_read_; }
+  // The explorer's list has no Vol and Spd columns.
+  void SetShowVolumeAndSpeed(bool on) { show_volume_speed_ = on; }
+
+  int Count() const { return static_cast<int>(rows_.size()); }
+  tagMusicInformation* EntryAt(int index);
+  const PlaylistRow* RowAt(int index) const;
+
+  tagMusicInformation* AddFile(const std::string& path);
+  tagMusicInformation* AddEntryCopy(const tagMusicInformation& source);
+  void RemoveAt(int index);
+  void RemoveAll();
+  void RemoveSelected();
+  void RemoveDeadLinks();
+  // Exchanges rows a and a+b: -1 with no row selected, 0 when a+b is outside or b is 0, 1 done.
+  int SwapWith(int a, int b);
+  // step +1 / -1: one row; any other step: by a page (or the skin's step)
+  // of |step| rows, followed by a page scroll when scroll is set.
+  void MoveSelected(int step, bool scroll = true);
+  void SortBy(int column);
+  void SetVolumeOfSelected(float percent);
+  void SetSpeedOfSelected(float percent);
+  void ShowEntry(int row);
+
+  void SetSelected(int row, bool selected);
+  bool IsSelected(int row) const;
+  void ClearSelection();
+  int FirstSelected() const;
+
+  // Empties, then reads as PLA when the upper-cased path contains ".PLA" and
+  // as M3U when it contains ".M3U".
+  void LoadPlaylistFile(const std::string& path);
+  // Writes as PLA and/or M3U by the same rule; false when nothing was written.
+  bool SavePlaylistFile(const std::string& path);
+  // Append what a playlist file holds (no emptying).
+  void AppendPla(const std::string& path);
+  void AppendM3u(const std::string& path);
+  // The same for a file's text already in memory; playlistPath gives its folder.
+  void AppendPlaText(std::string_view text, const std::string& playlistPath);
+  void AppendM3uText(std::string_view text, const std::string& playlistPath);
+  void LoadHistory(const std::string& programDirectory);
+  bool SaveHistory(const std::string& programDirectory);
+
+  void AddDirectory(const std::string& directory);
+
+  // The add commands after their dialog or drop has gathered the names.
+  // AddChosenNames returns the folder to remember as DirOpenFile ("" when none).
+  std::string AddChosenNames(const std::vector<std::string>& names, bool play, bool clear);
+  void AddChosenDirectory(const std::string& directory, bool play, bool clear);
+  void AddDroppedNames(const std::vector<std::string>& names, bool clear);
+  // Dropped on a skin window: Shift appends; otherwise the list is replaced and row 0 plays.
+  void AddDroppedOnSkin(const std::vector<std::string>& names, bool shiftHeld);
+  // The "Remove All" command: also resets the current song when stopped.
+  void RemoveAllCommand();
+
+  int NextShuffleIndex();
+
+ private:
+  class ChangeScope;
+  void AddName(const std::string& name);
+  void AfterAdding(int countBefore);
+  void StopWhenStoppedOrEmpty();
+  void AddDirectoryLevel(const std::string& directory, int depth);
+  void MoveByOne(int step);
+  void MoveByPage(int step, bool scroll);
+  void MakeShuffleOrder();
+  std::vector<PlaylistFileRow> RowsForFile(const std::string& playlistPath) const;
+
+  std::vector<PlaylistRow> rows_;
+  std::unique_ptr<PlaylistPlatform> own_platform_;
+  PlaylistPlatform* platform_;
+  PlaylistListener* listener_ = nullptr;
+  PlaybackControl* playback_ = nullptr;
+  bool auto_read_ = true;
+  bool show_volume_speed_ = true;
+  int change_depth_ = 0;
+  bool changed_ = false;
+
+  std::array<int, kMaxPlaylistRows> shuffle_{};
+  int shuffle_position_ = kMaxPlaylistRows + 1;
+  int shuffle_count_ = 0;
+  uint32_t random_state_ = 0;
+};
+
+}  // namespace melodeck

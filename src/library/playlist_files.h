@@ -1,0 +1,46 @@
+// The texts of the .PLA and .M3U playlist files: reading them into names and
+// numbers, and building them from the rows. Paths stay as written here; the
+// playlist resolves them against the file's directory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace melodeck {
+
+constexpr size_t kMaxM3uName = 255;
+
+struct PlaylistFileEntry {
+  std::string Path;             // as written in the file
+  std::optional<float> Volume;  // the last VOLUME line after this entry
+  std::optional<float> Speed;
+};
+
+struct PlaReadResult {
+  std::vector<PlaylistFileEntry> Entries;
+  bool BadNumber = false;  // reading stopped at a VOLUME/SPEED value that is no number
+  std::string BadText;
+};
+
+PlaReadResult ParsePlaText(std::string_view text, char decimalSeparator = '.');
+// One name per line; names longer than kMaxM3uName are left out.
+std::vector<std::string> ParseM3uText(std::string_view text);
+
+struct PlaylistFileRow {
+  std::string Path;  // already relative to the playlist file
+  float Volume = 100;
+  float Speed = 100;
+};
+
+std::string BuildPlaText(const std::vector<PlaylistFileRow>& rows, char decimalSeparator = '.');
+std::string BuildM3uText(const std::vector<PlaylistFileRow>& rows);
+
+// Numbers in the general form: the shortest digits that read back as the same
+// float, positional unless the exponent is 15 or more or below -5 ("100", "98.5").
+std::string FormatGeneralFloat(float value, char decimalSeparator = '.');
+// Optional blanks, sign, digits with one decimal separator, optional exponent.
+bool ParseFloatText(std::string_view text, char decimalSeparator, float* value);
+
+}  // namespace melodeck

@@ -1,0 +1,84 @@
+#include "library/playlist_files.h"
+
+#include <gtest/gtest.h>
+
+namespace melodeck {
+namespace {
+
+TEST(PlaylistFiles, ReadsPlaLines) {
+  PlaReadResult read = ParsePlaText(
+      "VERSION 10\r\n"
+      "VOLUME 50\r\n"           // before any entry: ignored
+      "ADD    a.mp3\r\n"
+      "VOLUME 120\r\n"
+      "SPEED  98\r\n"
+      "  add b.mp3  \r\n"       // lower-case key, blanks around
+      "// ADD skipped.mp3\r\n"
+      "ADD PLAY\r\n"            // the value PLAY is ignored
+      "PLAY c.mp3\r\n"
+      "UNKNOWN d.mp3\r\n"
+      "ADDnoblank\r\n"
+      "\r\n"
+      "SPEED 1e3\r\n"
+      "ADD lost.mp3");          // no CR LF: lost
+  ASSERT_EQ(read.Entries.size(), 3u);
+  EXPECT_FALSE(read.BadNumber);
+  EXPECT_EQ(read.Entries[0].Path, "a.mp3");
+  EXPECT_EQ(read.Entries[0].Volume, 120.0f);
+  EXPECT_EQ(read.Entries[0].Speed, 98.0f);
+  EXPECT_EQ(read.Entries[1].Path, "b.mp3");
+  EXPECT_FALSE(read.Entries[1].Volume.has_value());
+  EXPECT_EQ(read.Entries[2].Path, "c.mp3");
+  EXPECT_EQ(read.Entries[2].Speed, 1000.0f);
+}
+
+TEST(PlaylistFiles, LfOnlyPlaYieldsNothingAndBadNumberStops) {
+  EXPECT_TRUE(ParsePlaText("VERSION 10\nADD a.mp3\n").Entries.empty());
+  PlaReadResult read = ParsePlaText("ADD a.mp3\r\nVOLUME loud\r\nADD b.mp3\r\n");
+  ASSERT_EQ(read.Entries.size(), 1u);
+  EXPECT_TRUE(read.BadNumber);
+  EXPECT_EQ(read.BadText, "loud");
+}
+
+TEST(PlaylistFiles, ReadsM3uLines) {
+  std::vector<std::string> names = ParseM3uText("#EXTM3U\na.mp3\r\n\r\n   \n  b c.mp3\r\r\nlast.mp3");
+  EXPECT_EQ(names, (std::vector<std::string>{"#EXTM3U", "a.mp3", "b c.mp3", "last.mp3"}));
+  names = ParseM3uText(std::string(256, 'x') + "\r\nok.mp3\r\n" + std::string(255, 'y'));
+  EXPECT_EQ(names, (std::vector<std::string>{"ok.mp3", std::string(255, 'y')}));
+}
+
+TEST(PlaylistFiles, WritesPlaAndM3u) {
+  EXPECT_EQ(BuildPlaText({}), "VERSION 10\r\n");
+  EXPECT_EQ(BuildM3uText({}), "");
+  std::vector<PlaylistFileRow> rows = {{"a.mp3", 100, 100}, {"..\\b.sh", 95.5f, 105}};
+  EXPECT_EQ(BuildPlaText(rows),
+            "VERSION 10\r\nADD    a.mp3\r\nVOLUME 100\r\nSPEED  100\r\nADD    ..\\b.sh\r\nVOLUME 95.5\r\nSPEED  105\r\n");
+  EXPECT_EQ(BuildPlaText({{"x", 95.5f, 100}}, ','), "VERSION 10\r\nADD    x\r\nVOLUME 95,5\r\nSPEED  100\r\n");
+  EXPECT_EQ(BuildM3uText(rows), "a.mp3\r\n..\\b.sh\r\n");
+  PlaReadResult back = ParsePlaText(BuildPlaText(rows));
+  ASSERT_EQ(back.Entries.size(), 2u);
+  EXPECT_EQ(back.Entries[1].Path, "..\\b.sh");
+  EXPECT_EQ(back.Entries[1].Volume, 95.5f);
+}
+
+TEST(PlaylistFiles, GeneralNumberForm) {
+  struct Case { float value; const char* text; };
+  for (const Case& c : {Case{100, "100"}, Case{95, "95"}, Case{98.7f, "98.7"}, Case{0.5f, "0.5"}, Case{-3, "-3"},
+                        Case{0, "0"}, Case{1e20f, "1E+20"}, Case{0.000001f, "1E-06"}, Case{0.0001f, "0.0001"},
+                        Case{123456789.0f, "123456790"}}) {
+    EXPECT_EQ(FormatGeneralFloat(c.value), c.text) << c.value;
+  }
+  struct Parse { const char* text; bool ok; float value; };
+  for (const Parse& p : {Parse{"120", true, 120}, Parse{" -2.5 ", true, -2.5f}, Parse{"5.", true, 5}, Parse{".5", true, 0.5f},
+                         Parse{"1E2", true, 100}, Parse{"", false, 0}, Parse{"1,5", false, 0}, Parse{"inf", false, 0},
+                         Parse{"nan", false, 0}, Parse{"1e99", false, 0}, Parse{"0x10", false, 0}, Parse{"1e", false, 0}}) {
+    float value = -1;
+    EXPECT_EQ(ParseFloatText(p.text, '.', &value), p.ok) << p.text;
+    if (p.ok) {
+      EXPECT_EQ(value, p.value) << p.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace melodeck

@@ -1,0 +1,478 @@
+#include "library/playlist.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "library/win_path.h"
+
+namespace melodeck {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RecordingListener : PlaylistListener {
+  void RowsChanged() override { ++rows; }
+  void StatusChanged() override { ++status; }
+  void RefreshPlaylistViews() override { ++views; }
+  void RefreshLyricViews() override { ++lyrics; }
+  void ScrollIntoView(int row) override { scrolled.push_back(row); }
+  void ScrollByPage(int direction) override { pages.push_back(direction); }
+  void ConversionError(const std::string& text) override { errors.push_back(text); }
+  int rows = 0, status = 0, views = 0, lyrics = 0;
+  std::vector<int> scrolled, pages;
+  std::vector<std::string> errors;
+};
+
+struct RecordingPlayback : PlaybackControl {
+  bool IsStopped() override { return stopped; }
+  void Stop() override { calls.push_back("Stop"); }
+  void ResetCurrentSong() override { calls.push_back("Reset"); }
+  void SetCurrentIndex(int index) override { calls.push_back("Index " + std::to_string(index)); }
+  void NextSong() override { calls.push_back("Next"); }
+  void PlayEntry(int index) override { calls.push_back("Play " + std::to_string(index)); }
+  bool stopped = true;
+  std::vector<std::string> calls;
+};
+
+// Folder listings in a chosen order, as Windows may return them.
+struct FakePlatform : PlaylistPlatform {
+  std::vector<DirectoryEntry> ListDirectory(const std::string& directory) override {
+    listed.push_back(directory);
+    auto it = folders.find(directory);
+    return it == folders.end() ? std::vector<DirectoryEntry>{} : it->second;
+  }
+  bool IsDirectory(const std::string& path) override { return folders.count(IncludeTrailingBackslash(path)) != 0; }
+  uint32_t TickCount() override { return tick; }
+  std::map<std::string, std::vector<DirectoryEntry>> folders;
+  std::vector<std::string> listed;
+  uint32_t tick = 12345;
+};
+
+class PlaylistTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    list_.SetAutoRead(false);
+    list_.SetListener(&listener_);
+    list_.SetPlayback(&playback_);
+  }
+  void AddNames(int count, const char* prefix = "C:\\Music\\song") {
+    for (int i = 0; i < count; ++i) list_.AddFile(prefix + std::to_string(i) + ".mp3");
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < list_.Count(); ++i) names.push_back(list_.RowAt(i)->Entry->FileName);
+    return names;
+  }
+  std::vector<int> Selected() const {
+    std::vector<int> rows;
+    for (int i = 0; i < list_.Count(); ++i) {
+      if (list_.IsSelected(i)) rows.push_back(i);
+    }
+    return rows;
+  }
+  Playlist list_;
+  RecordingListener listener_;
+  RecordingPlayback playback_;
+};
+
+TEST_F(PlaylistTest, RowsShowTheirEntry) {
+  tagMusicInformation info;
+  KindFromName(info, "C:\\Music\\a.mp3");
+  info.Title = "Song";
+  info.Artist = "Band";
+  info.PlayTime = 187.9f;
+  info.Volume = 95.5f;
+  list_.AddEntryCopy(info);
+  const PlaylistRow* row = list_.RowAt(0);
+  EXPECT_EQ(row->Caption, "Song");
+  EXPECT_EQ(row->SubItems, (std::array<std::string, 6>{"Band", "", "", "03:07", "95.5", "100"}));
+  EXPECT_EQ(row->Icon, 1);
+
+  tagMusicInformation* entry = list_.EntryAt(0);
+  entry->Title.clear();
+  entry->PlayTime = 0;
+  list_.ShowEntry(0);
+  EXPECT_EQ(row->Caption, "a.mp3");
+  EXPECT_EQ(row->SubItems[3], "--:--");
+
+  entry->FileType = kFileTypeNotSet;  // the icon stays
+  list_.ShowEntry(0);
+  EXPECT_EQ(row->Icon, 1);
+  entry->FileType = kFileTypeUnreadable;
+  list_.ShowEntry(0);
+  EXPECT_EQ(row->Caption, "C:\\Music\\a.mp3");
+  EXPECT_EQ(row->Icon, 0);
+  EXPECT_EQ(list_.EntryAt(1), nullptr);
+  EXPECT_EQ(list_.EntryAt(-1), nullptr);
+
+  for (auto [seconds, text] : {std::pair{59.99f, "00:59"}, std::pair{600.0f, "10:00"}, std::pair{6005.0f, "100:05"},
+                               std::pair{-1.0f, "--:--"}}) {
+    EXPECT_EQ(FormatPlayTime(seconds), text) << seconds;
+  }
+}
+
+TEST_F(PlaylistTest, The1025thFileEmptiesTheList) {
+  AddNames(1024);
+  EXPECT_EQ(list_.Count(), 1024);
+  list_.AddFile("C:\\x\\last.wav");
+  EXPECT_EQ(list_.Count(), 1);
+  EXPECT_EQ(list_.EntryAt(0)->FileName, "last.wav");
+  EXPECT_EQ(list_.EntryAt(0)->FileType, kFileTypeWav);
+}
+
+TEST_F(PlaylistTest, NotifiesOncePerOperation) {
+  AddNames(3);
+  EXPECT_EQ(listener_.views, 3);
+  EXPECT_EQ(listener_.status, 3);
+  listener_ = RecordingListener();
+  list_.LoadPlaylistFile("nothing-here.pla");
+  EXPECT_EQ(listener_.status, 1);
+  EXPECT_EQ(list_.Count(), 0);
+}
+
+TEST_F(PlaylistTest, RemoveSelectedSelectsARowAgain) {
+  AddNames(5);
+  list_.SetSelected(3, true);
+  list_.SetSelected(4, true);
+  playback_.stopped = false;
+  list_.RemoveSelected();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"song0.mp3", "song1.mp3", "song2.mp3"}));
+  EXPECT_EQ(Selected(), (std::vector<int>{2}));
+  EXPECT_TRUE(playback_.calls.empty());
+
+  list_.ClearSelection();
+  list_.SetSelected(0, true);
+  list_.SetSelected(1, true);
+  playback_.stopped = true;
+  list_.RemoveSelected();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"song2.mp3"}));
+  EXPECT_EQ(Selected(), (std::vector<int>{0}));
+  EXPECT_EQ(playback_.calls, (std::vector<std::string>{"Stop"}));
+
+  list_.RemoveAt(7);
+  list_.RemoveAt(0);
+  EXPECT_EQ(list_.Count(), 0);
+  list_.RemoveSelected();  // empty: nothing happens
+  EXPECT_EQ(playback_.calls.size(), 1u);
+}
+
+TEST_F(PlaylistTest, RemoveAllCommandResetsTheStoppedPlayer) {
+  AddNames(2);
+  playback_.stopped = false;
+  list_.RemoveAllCommand();
+  EXPECT_TRUE(playback_.calls.empty());
+  AddNames(2);
+  playback_.stopped = true;
+  list_.RemoveAllCommand();
+  EXPECT_EQ(playback_.calls, (std::vector<std::string>{"Reset", "Stop"}));
+  EXPECT_EQ(list_.Count(), 0);
+}
+
+TEST_F(PlaylistTest, SwapWithResults) {
+  AddNames(3);
+  EXPECT_EQ(list_.SwapWith(0, 1), -1);
+  list_.SetSelected(0, true);
+  EXPECT_EQ(list_.SwapWith(0, 0), 0);
+  EXPECT_EQ(list_.SwapWith(0, 3), 0);
+  EXPECT_EQ(list_.SwapWith(2, -3), 0);
+  EXPECT_EQ(list_.SwapWith(0, 2), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"song2.mp3", "song1.mp3", "song0.mp3"}));
+  EXPECT_EQ(Selected(), (std::vector<int>{2}));
+  EXPECT_EQ(list_.RowAt(2)->Caption, "song0.mp3");
+}
+
+TEST_F(PlaylistTest, MovingByOne) {
+  AddNames(5);
+  list_.SetSelected(1, true);
+  list_.SetSelected(3, true);
+  list_.MoveSelected(-1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"song1.mp3", "song0.mp3", "song3.mp3", "song2.mp3", "song4.mp3"}));
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(listener_.scrolled, (std::vector<int>{1, 3}));
+
+  std::vector<std::string> before = Names();
+  list_.MoveSelected(-1);  // row 0 is selected: nothing moves
+  EXPECT_EQ(Names(), before);
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 2}));
+
+  list_.MoveSelected(+1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"song0.mp3", "song1.mp3", "song2.mp3", "song3.mp3", "song4.mp3"}));
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
+
+  list_.ClearSelection();
+  list_.SetSelected(4, true);
+  list_.MoveSelected(+1);
+  EXPECT_EQ(Selected(), (std::vector<int>{4}));
+}
+
+TEST_F(PlaylistTest, MovingByPage) {
+  AddNames(20);
+  list_.SetSelected(17, true);  // two rows above the last
+  list_.MoveSelected(+10);
+  EXPECT_EQ(list_.RowAt(19)->Entry->FileName, "song17.mp3");
+  EXPECT_EQ(list_.RowAt(17)->Entry->FileName, "song19.mp3");
+  EXPECT_EQ(Selected(), (std::vector<int>{19}));
+  EXPECT_EQ(listener_.pages, (std::vector<int>{1}));
+
+  std::vector<std::string> before = Names();
+  list_.MoveSelected(+10);  // last row selected: nothing moves
+  EXPECT_EQ(Names(), before);
+
+  list_.ClearSelection();
+  list_.SetSelected(12, true);
+  list_.SetSelected(13, true);
+  list_.MoveSelected(-10);
+  EXPECT_EQ(Selected(), (std::vector<int>{2, 3}));
+  list_.MoveSelected(-10, false);  // the step shrinks to reach the top
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(list_.RowAt(0)->Entry->FileName, "song12.mp3");
+  EXPECT_EQ(list_.RowAt(1)->Entry->FileName, "song13.mp3");
+  EXPECT_EQ(listener_.pages, (std::vector<int>{1, 1, -1}));
+}
+
+TEST_F(PlaylistTest, SortsByDateNumberOrText) {
+  const char* titles[] = {"b", "10", "9", "A", "a"};
+  float times[] = {0, 65, 600, 7, 3599};
+  for (int i = 0; i < 5; ++i) {
+    tagMusicInformation info;
+    KindFromName(info, "C:\\s" + std::to_string(i) + ".mp3");
+    info.Title = titles[i];
+    info.Artist = i % 2 ? "same" : "Same";
+    info.PlayTime = times[i];
+    list_.AddEntryCopy(info);
+  }
+  list_.SortBy(kColumnTitle);
+  std::vector<std::string> captions;
+  for (int i = 0; i < 5; ++i) captions.push_back(list_.RowAt(i)->Caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"9", "10", "A", "a", "b"}));
+  EXPECT_EQ(listener_.lyrics, 1);
+
+  list_.SortBy(kColumnTime);
+  std::vector<std::string> timesShown;
+  for (int i = 0; i < 5; ++i) timesShown.push_back(list_.RowAt(i)->SubItems[3]);
+  EXPECT_EQ(timesShown, (std::vector<std::string>{"--:--", "00:07", "01:05", "10:00", "59:59"}));
+
+  // Equal texts keep their order.
+  list_.SortBy(kColumnArtist);
+  EXPECT_EQ(list_.RowAt(0)->SubItems[0], "Same");
+  EXPECT_EQ(list_.RowAt(0)->SubItems[3], "--:--");
+}
+
+TEST_F(PlaylistTest, VolumeAndSpeedOfSelected) {
+  AddNames(3);
+  list_.SetSelected(0, true);
+  list_.SetSelected(2, true);
+  list_.SetVolumeOfSelected(150);
+  list_.SetSpeedOfSelected(95);
+  EXPECT_EQ(list_.EntryAt(0)->Volume, 150);
+  EXPECT_EQ(list_.EntryAt(1)->Volume, 100);
+  EXPECT_EQ(list_.RowAt(2)->SubItems[4], "150");
+  EXPECT_EQ(list_.RowAt(2)->SubItems[5], "95");
+}
+
+TEST_F(PlaylistTest, ShuffleVisitsEveryRowOnce) {
+  FakePlatform platform;
+  list_.SetPlatform(&platform);
+  EXPECT_EQ(list_.NextShuffleIndex(), 0);  // empty
+  AddNames(5);
+  std::set<int> seen;
+  for (int i = 0; i < 5; ++i) seen.insert(list_.NextShuffleIndex());
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4}));
+
+  // The generator: state * 22695477 + 1, output bits 16...30.
+  uint32_t state = platform.tick;
+  std::vector<int> expected;
+  std::vector<bool> used(5);
+  while (expected.size() < 5) {
+    state = state * 22695477u + 1u;
+    int r = static_cast<int>((state >> 16) & 0x7FFF) % 5;
+    if (!used[r]) {
+      used[r] = true;
+      expected.push_back(r);
+    }
+  }
+  std::vector<int> order;
+  for (int i = 0; i < 5; ++i) order.push_back(list_.NextShuffleIndex());
+  EXPECT_EQ(order, expected);
+
+  list_.NextShuffleIndex();
+  list_.NextShuffleIndex();
+  list_.AddFile("C:\\new.mp3");  // a new length starts a fresh permutation
+  seen.clear();
+  for (int i = 0; i < 6; ++i) seen.insert(list_.NextShuffleIndex());
+  EXPECT_EQ(seen.size(), 6u);
+}
+
+TEST_F(PlaylistTest, PlaTextResolvesPathsAndSkipsDevices) {
+  list_.AppendPlaText(
+      "VERSION 10\r\n"
+      "ADD    a.mp3\r\nVOLUME 120\r\nSPEED  98\r\n"
+      "ADD    ..\\Other\\b.sh\r\n"
+      "ADD    \\\\.\\COM1\r\nVOLUME 7\r\n"
+      "ADD    D:\\Songs\\c.wav\r\n"
+      "ADD    CON\r\n"
+      "ADD    " + std::string(300, 'x') + ".mp3\r\n"
+      "ADD    \\\\server\\share\\d.vqf\r\n",
+      "C:\\Lists\\My.pla");
+  EXPECT_EQ(list_.Platform().LastCurrentDirectory(), "C:\\Lists");
+  ASSERT_EQ(list_.Count(), 4);
+  EXPECT_EQ(list_.EntryAt(0)->FilePath, "C:\\Lists\\a.mp3");
+  EXPECT_EQ(list_.EntryAt(0)->Volume, 120);
+  EXPECT_EQ(list_.EntryAt(0)->Speed, 98);
+  EXPECT_EQ(list_.RowAt(0)->SubItems[4], "120");
+  EXPECT_EQ(list_.EntryAt(1)->FilePath, "C:\\Other\\b.sh");
+  EXPECT_EQ(list_.EntryAt(1)->Volume, 100);
+  EXPECT_EQ(list_.EntryAt(2)->FilePath, "D:\\Songs\\c.wav");
+  EXPECT_EQ(list_.EntryAt(3)->FilePath, "\\\\server\\share\\d.vqf");
+
+  list_.AppendPlaText("ADD x.mp3\r\nVOLUME high\r\nADD y.mp3\r\n", "C:\\Lists\\My.pla");
+  EXPECT_EQ(list_.Count(), 5);
+  EXPECT_EQ(listener_.errors, (std::vector<std::string>{"high"}));
+
+  list_.AppendM3uText("#EXTM3U\r\nsub\\e.mp3\nNUL\n\n", "C:\\Lists\\x.m3u");
+  ASSERT_EQ(list_.Count(), 7);
+  EXPECT_EQ(list_.EntryAt(5)->FilePath, "C:\\Lists\\#EXTM3U");
+  EXPECT_EQ(list_.EntryAt(5)->FileType, kFileTypeNotSet);
+  EXPECT_EQ(list_.EntryAt(6)->FilePath, "C:\\Lists\\sub\\e.mp3");
+}
+
+TEST_F(PlaylistTest, AddingChosenNames) {
+  FakePlatform platform;
+  platform.folders["C:\\Music\\"] = {{"b.mp3", false}, {"Sub", true}, {"notes.txt", false}, {"list.pla", false},
+                                     {"a.WAV", false}, {".", true}, {"..", true}};
+  platform.folders["C:\\Music\\Sub\\"] = {{"c.sh", false}};
+  list_.SetPlatform(&platform);
+
+  // Empty list: Stop, index -1, NextSong; play starts at the first added row.
+  std::string folder = list_.AddChosenNames({"C:\\Music\\x.mp3", "C:\\Music", "C:\\Music\\y.ogg"}, true, true);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"x.mp3", "b.mp3", "c.sh", "a.WAV"}));
+  EXPECT_EQ(playback_.calls, (std::vector<std::string>{"Stop", "Index -1", "Next", "Play 0"}));
+  EXPECT_EQ(folder, "C:\\Music");
+  EXPECT_EQ(list_.AddChosenNames({"D:\\top.mp3"}, false, false), "D:\\");
+
+  // A list that already had rows: Stop only when stopped; play starts at row N.
+  playback_.calls.clear();
+  playback_.stopped = false;
+  list_.AddChosenDirectory("C:\\Music\\Sub", true, false);
+  EXPECT_EQ(playback_.calls, (std::vector<std::string>{"Play 5"}));
+  EXPECT_EQ(list_.Count(), 6);
+
+  playback_.calls.clear();
+  list_.AddDroppedOnSkin({"C:\\Music\\z.mp3"}, false);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"z.mp3"}));
+  EXPECT_EQ(playback_.calls, (std::vector<std::string>{"Stop", "Index -1", "Next", "Play 0"}));
+  playback_.calls.clear();
+  list_.AddDroppedOnSkin({"C:\\Music\\w.mp3", "C:\\" + std::string(260, 'l') + ".mp3"}, true);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"z.mp3", "w.mp3"}));
+  EXPECT_EQ(playback_.calls, std::vector<std::string>{});
+  list_.AddDroppedNames({}, true);
+  EXPECT_EQ(list_.Count(), 2);
+}
+
+class PlaylistFileTest : public PlaylistTest {
+ protected:
+  void SetUp() override {
+    PlaylistTest::SetUp();
+    dir_ = fs::path(MELODECK_TEST_TMP_DIR) / "playlist" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "music" / "rock");
+    fs::create_directories(dir_ / "lists");
+  }
+  std::string Make(const std::string& relative, const std::string& bytes) {
+    std::string path = (dir_ / relative).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::string Backslashed(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  }
+  fs::path dir_;
+};
+
+TEST_F(PlaylistFileTest, SavesAndLoadsPlaAndM3u) {
+  std::string a = Make("music/a.mp3", std::string(300, 'x'));
+  std::string b = Make("music/rock/b.sh", std::string(300, 'y'));
+  list_.AddFile(a);
+  list_.AddFile(b);
+  list_.SetSelected(1, true);
+  list_.SetVolumeOfSelected(120);
+
+  std::string pla = (dir_ / "lists" / "mine.pla").string();
+  ASSERT_TRUE(list_.SavePlaylistFile(pla));
+  EXPECT_EQ(Contents(pla),
+            "VERSION 10\r\nADD    ..\\music\\a.mp3\r\nVOLUME 100\r\nSPEED  100\r\n"
+            "ADD    ..\\music\\rock\\b.sh\r\nVOLUME 120\r\nSPEED  100\r\n");
+  std::string m3u = (dir_ / "lists" / "mine.M3U").string();
+  ASSERT_TRUE(list_.SavePlaylistFile(m3u));
+  EXPECT_EQ(Contents(m3u), "..\\music\\a.mp3\r\n..\\music\\rock\\b.sh\r\n");
+  EXPECT_FALSE(list_.SavePlaylistFile((dir_ / "lists" / "mine.txt").string()));
+
+  list_.SetAutoRead(true);
+  for (const std::string& file : {pla, m3u}) {
+    list_.LoadPlaylistFile(file);
+    ASSERT_EQ(list_.Count(), 2) << file;
+    EXPECT_EQ(list_.EntryAt(0)->FilePath, Backslashed(a));
+    EXPECT_EQ(list_.EntryAt(1)->FilePath, Backslashed(b));
+    EXPECT_EQ(list_.EntryAt(1)->FileType, kFileTypeS6);  // read from the file
+    EXPECT_EQ(list_.EntryAt(1)->MusicDataSize, "300");
+    EXPECT_EQ(list_.Platform().LastCurrentDirectory(), (dir_ / "lists").string());
+  }
+  EXPECT_EQ(list_.EntryAt(1)->Volume, 100);  // M3U keeps no volume
+  list_.LoadPlaylistFile(pla);
+  EXPECT_EQ(list_.EntryAt(1)->Volume, 120);
+
+  // Saving an empty playlist.
+  list_.RemoveAll();
+  ASSERT_TRUE(list_.SavePlaylistFile(pla));
+  EXPECT_EQ(Contents(pla), "VERSION 10\r\n");
+  ASSERT_TRUE(list_.SavePlaylistFile(m3u));
+  EXPECT_EQ(Contents(m3u), "");
+}
+
+TEST_F(PlaylistFileTest, HistoryAndDeadLinks) {
+  std::string a = Make("music/a.mp3", "data");
+  list_.AddFile(a);
+  list_.AddFile((dir_ / "music" / "gone.mp3").string());
+  std::string program = (dir_ / "program").string();
+  fs::create_directories(program);
+  ASSERT_TRUE(list_.SaveHistory(program));
+  EXPECT_TRUE(fs::exists(dir_ / "program" / "HISTORY.PLA"));
+
+  list_.RemoveAll();
+  list_.SetAutoRead(true);
+  list_.LoadHistory(program);
+  ASSERT_EQ(list_.Count(), 2);
+  EXPECT_EQ(list_.EntryAt(1)->FileType, kFileTypeUnreadable);
+  EXPECT_EQ(list_.RowAt(1)->Caption, list_.EntryAt(1)->FilePath);
+
+  list_.RemoveDeadLinks();
+  ASSERT_EQ(list_.Count(), 1);
+  EXPECT_EQ(list_.EntryAt(0)->FileName, "a.mp3");
+  EXPECT_EQ(playback_.calls, (std::vector<std::string>{"Stop"}));
+}
+
+TEST_F(PlaylistFileTest, AddDirectoryReadsTheRealFolder) {
+  Make("music/one.mp3", "");
+  Make("music/rock/two.wav", "");
+  Make("music/rock/skip.txt", "");
+  Make("music/rock/list.pla", "VERSION 10\r\nADD one.mp3\r\n");
+  list_.AddDirectory((dir_ / "music").string());
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"one.mp3", "two.wav"}));
+  EXPECT_GE(listener_.status, 2);
+}
+
+}  // namespace
+}  // namespace melodeck

@@ -1,0 +1,116 @@
+#include "songinfo/file_access.h"
+
+#include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+namespace melodeck {
+
+std::string NativePath(const std::string& path) {
+#ifdef _WIN32
+  return path;
+#else
+  std::string native = path;
+  for (char& c : native) {
+    if (c == '\\') c = '/';
+  }
+  return native;
+#endif
+}
+
+bool MemorySource::ReadAt(int64_t offset, char* buffer, size_t count) {
+  if (offset < 0 || static_cast<uint64_t>(offset) > size_ || count > size_ - static_cast<size_t>(offset)) {
+    return false;
+  }
+  if (count != 0) std::memcpy(buffer, data_ + offset, count);
+  return true;
+}
+
+bool FileHandle::Open(const std::string& path, Mode mode) {
+  Close();
+  file_ = std::fopen(NativePath(path).c_str(), mode == kRead ? "rb" : "r+b");
+#ifndef _WIN32
+  // Windows refuses to open a folder as a file; match that here.
+  struct stat info;
+  if (file_ != nullptr && (fstat(fileno(file_), &info) != 0 || S_ISDIR(info.st_mode))) Close();
+#endif
+  return file_ != nullptr;
+}
+
+void FileHandle::Close() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+}
+
+bool FileHandle::Seek(int64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file_, offset, SEEK_SET) == 0;
+#else
+  return fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+int64_t FileHandle::Size() {
+  if (file_ == nullptr) return -1;
+#ifdef _WIN32
+  if (_fseeki64(file_, 0, SEEK_END) != 0) return -1;
+  return _ftelli64(file_);
+#else
+  if (fseeko(file_, 0, SEEK_END) != 0) return -1;
+  return static_cast<int64_t>(ftello(file_));
+#endif
+}
+
+bool FileHandle::ReadAt(int64_t offset, char* buffer, size_t count) {
+  if (file_ == nullptr || offset < 0 || !Seek(offset)) return false;
+  size_t got = std::fread(buffer, 1, count, file_);
+  bytes_read_ += got;
+  return got == count;
+}
+
+bool FileHandle::WriteAt(int64_t offset, const char* data, size_t count) {
+  if (file_ == nullptr || offset < 0 || !Seek(offset)) return false;
+  return std::fwrite(data, 1, count, file_) == count;
+}
+
+bool FileHandle::Resize(int64_t size) {
+  if (file_ == nullptr || size < 0 || std::fflush(file_) != 0) return false;
+#ifdef _WIN32
+  return _chsize_s(_fileno(file_), size) == 0;
+#else
+  return ftruncate(fileno(file_), static_cast<off_t>(size)) == 0;
+#endif
+}
+
+bool CanOpenForReading(const std::string& path) {
+  FileHandle file;
+  return file.Open(path, FileHandle::kRead);
+}
+
+bool ReadWholeFile(const std::string& path, std::string* contents) {
+  FileHandle file;
+  if (!file.Open(path, FileHandle::kRead)) return false;
+  int64_t size = file.Size();
+  if (size < 0 || static_cast<uint64_t>(size) > contents->max_size()) return false;
+  contents->assign(static_cast<size_t>(size), '\0');
+  return size == 0 || file.ReadAt(0, contents->data(), contents->size());
+}
+
+bool ReplaceFile(const std::string& path, std::string_view text) {
+  std::string native = NativePath(path);
+  std::remove(native.c_str());
+  std::FILE* file = std::fopen(native.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace melodeck

@@ -1,0 +1,71 @@
+// Small portable file layer for the song information readers and writers and the
+// playlist files. Paths are the player's 8-bit Windows paths; on other hosts
+// NativePath maps them so the same code runs in native tests and fuzzing.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace melodeck {
+
+// The path handed to the C library. Windows builds use it unchanged; elsewhere
+// backslashes become slashes so that "dir\song.mp3" names the same file.
+std::string NativePath(const std::string& path);
+
+// Random-access reading, so a reader can run over a file or a block of memory.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual int64_t Size() = 0;
+  // Reads exactly count bytes at offset; false when they are not all there.
+  virtual bool ReadAt(int64_t offset, char* buffer, size_t count) = 0;
+};
+
+class MemorySource : public ByteSource {
+ public:
+  MemorySource(const void* data, size_t size) : data_(static_cast<const char*>(data)), size_(size) {}
+  int64_t Size() override { return static_cast<int64_t>(size_); }
+  bool ReadAt(int64_t offset, char* buffer, size_t count) override;
+
+ private:
+  const char* data_;
+  size_t size_;
+};
+
+// One open file, closed when the object goes. Not copyable.
+class FileHandle : public ByteSource {
+ public:
+  enum Mode { kRead, kReadWrite };
+  FileHandle() = default;
+  ~FileHandle() override { Close(); }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool Open(const std::string& path, Mode mode);
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+
+  int64_t Size() override;
+  bool ReadAt(int64_t offset, char* buffer, size_t count) override;
+  bool WriteAt(int64_t offset, const char* data, size_t count);
+  // Cuts or extends the file to exactly size bytes.
+  bool Resize(int64_t size);
+
+  // Bytes read through this handle, for the benchmarks.
+  uint64_t BytesRead() const { return bytes_read_; }
+
+ private:
+  bool Seek(int64_t offset);
+  std::FILE* file_ = nullptr;
+  uint64_t bytes_read_ = 0;
+};
+
+bool CanOpenForReading(const std::string& path);
+// The whole file as bytes; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string* contents);
+// Deletes any file of that name, creates it anew and writes text with one write.
+bool ReplaceFile(const std::string& path, std::string_view text);
+
+}  // namespace melodeck
