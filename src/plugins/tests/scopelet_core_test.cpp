@@ -58,6 +58,15 @@ TEST(PluginsScopeletCanvas, LinesIncludeTheirStartAndExcludeTheirEnd) {
   EXPECT_EQ(Mask(c)[0], "######");
 }
 
+TEST(PluginsScopeletCanvas, SteepLinesPutTheHalfwayPixelInTheLeftColumn) {
+  RasterCanvas right(2, 5);
+  right.Line(0, 0, 1, 4, kPen);  // halfway (row 2) stays left
+  EXPECT_EQ(Mask(right), (std::vector<std::string>{"#.", "#.", "#.", ".#", ".."}));
+  RasterCanvas left(2, 5);
+  left.Line(1, 4, 0, 0, kPen);  // halfway goes left, to the end's column
+  EXPECT_EQ(Mask(left), (std::vector<std::string>{"..", "#.", "#.", ".#", ".#"}));
+}
+
 TEST(PluginsScopeletGrade, RunsFromOneDownToPointTwoAndStartsOver) {
   std::vector<int> greys;
   float j = 1.0f;
