@@ -97,7 +97,6 @@ SA_API int SA_CALL SA_Process(int index, const short* samples, int count, int /*
   }
   HDC dc = GetDC(in.window);
   if (dc != nullptr) {
-    GdiFlush();
     SetDIBitsToDevice(dc, 0, 0, in.width, in.height, 0, 0, 0, in.height, in.pixels, &in.imageInfo,
                       DIB_RGB_COLORS);
     ReleaseDC(in.window, dc);

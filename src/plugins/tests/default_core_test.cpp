@@ -206,6 +206,22 @@ TEST(PluginsDefaultMode2, ValuesTruncateTowardZeroAndFullScaleReachesTheTopRow) 
   }
 }
 
+TEST(PluginsDefaultMode2, StereoValuesAreAveragedAsTheyComeInStorageOrder) {
+  TestImage im(3, 40);
+  Bouncers b = Bouncers::Initial();
+  // 3 columns of k = 4 values (two stereo frames each); the last 2 values are unused.
+  const std::vector<int16_t> block = {16000, -16000, 16000, -16000,   // left up, right down: 0
+                                      32767, 32767,  -1,    1,        // 65534 / 4 = 16383
+                                      -9000, -9000,  -9000, -9000,    // -9000
+                                      32767, 32767};
+  ASSERT_TRUE(Draw(im, 2, block, b));
+  const int wantY[3] = {20, 16383 / 1638 + 20, -9000 / 1638 + 20};
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(im.At(x, wantY[x]).b, 255) << x;
+    EXPECT_EQ(im.At(x, wantY[x] + 1).r, 255) << x;
+  }
+}
+
 TEST(PluginsDefaultMode2, TallDisplaysWrapTheGradient) {
   TestImage im(1, 400);
   Bouncers b = Bouncers::Initial();
