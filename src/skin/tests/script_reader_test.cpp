@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "skin/tests/skin_printers.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
