@@ -127,6 +127,18 @@ void ThreeCellBlits(Size picture, Size area, bool vertical, const Rect& clip, co
   }
 }
 
+std::optional<Blit> ParentBackgroundPiece(const Rect& child, Size parent_picture) {
+  const Wide left = std::max<Wide>(child.left, 0);
+  const Wide top = std::max<Wide>(child.top, 0);
+  const Wide right = std::min<Wide>(Wide{child.left} + child.width, parent_picture.width);
+  const Wide bottom = std::min<Wide>(Wide{child.top} + child.height, parent_picture.height);
+  if (right <= left || bottom <= top) return std::nullopt;
+  return Blit{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+              static_cast<int>(bottom - top), static_cast<int>(left - child.left), static_cast<int>(top - child.top)};
+}
+
+Colour LabelFillColour(Colour brush, Colour state_colour) { return brush != 0 ? brush : state_colour; }
+
 std::vector<Blit> CollectBlits(const std::function<void(const BlitVisitor&)>& producer) {
   std::vector<Blit> blits;
   producer([&blits](const Blit& b) { blits.push_back(b); });

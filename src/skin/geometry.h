@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "skin/skin_types.h"
@@ -49,6 +50,15 @@ void VBarBlits(Size picture, Size area, int repeat_start, int repeat_length, con
 // Background of a rectangle slider: three cells of a third of the picture
 // across (vertical = false) or down (vertical = true).
 void ThreeCellBlits(Size picture, Size area, bool vertical, const Rect& clip, const BlitVisitor& visit);
+
+// CutParentBackground: the piece of the parent's picture under a child at
+// `child` (relative to the parent), cut to the picture; nothing when the
+// child lies outside it.
+std::optional<Blit> ParentBackgroundPiece(const Rect& child, Size parent_picture);
+
+// LABEL: the brush colour fills the box unless it is 0; then the colour of
+// the current state slot does.
+Colour LabelFillColour(Colour brush, Colour state_colour);
 
 // All pieces of one of the above, for callers that want a list.
 std::vector<Blit> CollectBlits(const std::function<void(const BlitVisitor&)>& producer);

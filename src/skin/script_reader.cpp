@@ -574,6 +574,12 @@ std::string HelpDisplayText(std::string_view help) {
   return shown;
 }
 
+std::optional<std::string> HelpTextTracker::Update(std::string_view help) {
+  if (help == last_) return std::nullopt;
+  last_ = std::string(help);
+  return HelpDisplayText(help);
+}
+
 std::optional<FontChoice> ChooseFont(const CommonProperties& p, std::string_view interface_font_name,
                                      int interface_font_size, bool is_info_display) {
   FontChoice font{p.font_name, p.font_size};

@@ -281,6 +281,17 @@ int RoundDownToCell(int length, int cell);
 // HELP as shown: every "_" a space, at most 255 characters.
 std::string HelpDisplayText(std::string_view help);
 
+// The last help text shown, one for the whole program: a mouse move over an
+// object yields the text to show in the text displays when it differs from
+// the last one (an object without help thus clears them once).
+class HelpTextTracker {
+ public:
+  std::optional<std::string> Update(std::string_view help);
+
+ private:
+  std::string last_;
+};
+
 // The font an object gets: the interface font setting overrides the skin's
 // face (when not empty) and size (when above 0), except for INFO displays.
 // No font when the resulting size is 0 or less.

@@ -127,6 +127,17 @@ int ModeToSave(WindowMode mode, WindowMode remembered) {
   return static_cast<int>(remembered != WindowMode::Normal ? remembered : mode);
 }
 
+std::optional<WindowMode> ModeToReenter(bool was_hidden, WindowMode remembered) {
+  if (was_hidden && (remembered == WindowMode::Bar || remembered == WindowMode::FullScreen)) return remembered;
+  return std::nullopt;
+}
+
+bool LeavesModeOnHide(WindowMode mode) { return mode == WindowMode::Bar || mode == WindowMode::FullScreen; }
+
+bool CanEnterFullScreen(int full_screen_width, int full_screen_height) {
+  return full_screen_width > 0 && full_screen_height > 0;
+}
+
 std::optional<Point> AcceptMovePosition(Point message, Point window_position, Size screen) {
   Point p = message;
   if (message.x > screen.width || message.y > screen.height) p = window_position;

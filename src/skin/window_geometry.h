@@ -73,6 +73,14 @@ WindowMode WindowModeFromSetting(int value);
 // The mode written at destruction: the remembered one when there is one.
 int ModeToSave(WindowMode mode, WindowMode remembered);
 
+// Showing a hidden window re-enters the bar or full-screen mode it had when
+// it was hidden or minimised; nullopt when there is none to re-enter.
+std::optional<WindowMode> ModeToReenter(bool was_hidden, WindowMode remembered);
+// Hiding or minimising leaves these modes first.
+bool LeavesModeOnHide(WindowMode mode);
+// Full-screen mode needs both FULLSCREEN values.
+bool CanEnterFullScreen(int full_screen_width, int full_screen_height);
+
 // The position a move message yields: from the message, or from the window
 // rectangle when the message's coordinates exceed the screen; nullopt when it
 // lies at or beyond the right or bottom screen edge.

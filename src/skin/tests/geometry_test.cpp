@@ -155,3 +155,21 @@ TEST(SkinPopupPlacement, QuadrantsCentreLinesAndScreenEdges) {
 
 }  // namespace
 }  // namespace melodeck::skin
+
+namespace melodeck::skin {
+namespace {
+
+TEST(SkinParentBackground, PieceUnderTheChildCutToThePicture) {
+  EXPECT_EQ(ParentBackgroundPiece(Rect{10, 20, 30, 8}, Size{275, 116}), (Blit{10, 20, 30, 8, 0, 0}));
+  EXPECT_EQ(ParentBackgroundPiece(Rect{260, -4, 30, 8}, Size{275, 116}), (Blit{260, 0, 15, 4, 0, 4}));
+  EXPECT_FALSE(ParentBackgroundPiece(Rect{300, 20, 30, 8}, Size{275, 116}).has_value());
+  EXPECT_FALSE(ParentBackgroundPiece(Rect{10, 20, 30, 8}, Size{}).has_value());
+}
+
+TEST(SkinLabel, FillColour) {
+  EXPECT_EQ(LabelFillColour(0, MakeColour(1, 2, 3)), MakeColour(1, 2, 3));
+  EXPECT_EQ(LabelFillColour(MakeColour(9, 9, 9), MakeColour(1, 2, 3)), MakeColour(9, 9, 9));
+}
+
+}  // namespace
+}  // namespace melodeck::skin

@@ -387,6 +387,14 @@ TEST(SkinCommonScan, TextsAndHelp) {
   EXPECT_EQ(HelpDisplayText(std::string(300, '_')).size(), 255u);
 }
 
+TEST(SkinHelpText, ShownOnlyWhenItChanges) {
+  HelpTextTracker help;
+  EXPECT_EQ(help.Update("Next_song"), "Next song");
+  EXPECT_FALSE(help.Update("Next_song").has_value());
+  EXPECT_EQ(help.Update(""), "") << "an object without help clears the displays";
+  EXPECT_FALSE(help.Update("").has_value());
+}
+
 TEST(SkinCommonScan, StateSlotsFollowTheScript) {
   const struct {
     const char* label;

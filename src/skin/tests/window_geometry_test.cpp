@@ -154,3 +154,20 @@ TEST(SkinBar, EdgeChoiceAndPlacement) {
 
 }  // namespace
 }  // namespace melodeck::skin
+
+namespace melodeck::skin {
+namespace {
+
+TEST(SkinWindowModes, ShowAndHideRules) {
+  EXPECT_EQ(ModeToReenter(true, WindowMode::Bar), WindowMode::Bar) << "a bar saved hidden becomes a bar when shown";
+  EXPECT_EQ(ModeToReenter(true, WindowMode::FullScreen), WindowMode::FullScreen);
+  EXPECT_FALSE(ModeToReenter(false, WindowMode::Bar).has_value());
+  EXPECT_FALSE(ModeToReenter(true, WindowMode::AutoHide).has_value());
+  EXPECT_TRUE(LeavesModeOnHide(WindowMode::Bar));
+  EXPECT_FALSE(LeavesModeOnHide(WindowMode::Docking));
+  EXPECT_TRUE(CanEnterFullScreen(800, 600));
+  EXPECT_FALSE(CanEnterFullScreen(800, 0));
+}
+
+}  // namespace
+}  // namespace melodeck::skin
