@@ -1,6 +1,7 @@
 #include "skin/geometry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace melodeck::skin {
@@ -16,6 +17,7 @@ bool Meets(Wide x, Wide y, Wide w, Wide h, const Rect& clip) {
 
 void Emit(Wide sx, Wide sy, Wide w, Wide h, Wide dx, Wide dy, const Rect& clip, const BlitVisitor& visit) {
   if (w <= 0 || h <= 0 || !Meets(dx, dy, w, h, clip)) return;
+  if (dx < INT_MIN || dx > INT_MAX || dy < INT_MIN || dy > INT_MAX) return;
   visit(Blit{static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h),
              static_cast<int>(dx), static_cast<int>(dy)});
 }
@@ -146,61 +148,46 @@ std::vector<Blit> CollectBlits(const std::function<void(const BlitVisitor&)>& pr
 }
 
 Rect AnchorChild(const Rect& child, Anchoring anchoring, int dx, int dy) {
-  Rect r = child;
+  bool move_x = false, move_y = false, grow_x = false, grow_y = false;
   switch (anchoring) {
-    case Anchoring::None:
-      break;
-    case Anchoring::B:
-      r.left += dx;
-      break;
-    case Anchoring::C:
-      r.left += dx;
-      r.top += dy;
-      break;
-    case Anchoring::D:
-      r.top += dy;
-      break;
-    case Anchoring::AB:
-      r.width += dx;
-      break;
-    case Anchoring::BC:
-      r.left += dx;
-      r.height += dy;
-      break;
-    case Anchoring::CD:
-      r.top += dy;
-      r.width += dx;
-      break;
-    case Anchoring::DA:
-      r.height += dy;
-      break;
-    case Anchoring::ABCD:
-      r.width += dx;
-      r.height += dy;
-      break;
+    case Anchoring::None: break;
+    case Anchoring::B: move_x = true; break;
+    case Anchoring::C: move_x = move_y = true; break;
+    case Anchoring::D: move_y = true; break;
+    case Anchoring::AB: grow_x = true; break;
+    case Anchoring::BC: move_x = grow_y = true; break;
+    case Anchoring::CD: move_y = grow_x = true; break;
+    case Anchoring::DA: grow_y = true; break;
+    case Anchoring::ABCD: grow_x = grow_y = true; break;
   }
+  Rect r = child;
+  if (move_x) r.left = AddSaturated(r.left, dx);
+  if (move_y) r.top = AddSaturated(r.top, dy);
+  if (grow_x) r.width = AddSaturated(r.width, dx);
+  if (grow_y) r.height = AddSaturated(r.height, dy);
   return r;
 }
 
-Point PopupMenuPoint(Point cursor) { return Point{cursor.x, cursor.y + 6}; }
+Point PopupMenuPoint(Point cursor) { return Point{cursor.x, AddSaturated(cursor.y, 6)}; }
 
 Point PlacePopupWindow(Point cursor, Size screen, const Rect& window) {
-  const int half_w = screen.width / 2;
-  const int half_h = screen.height / 2;
-  Point p{window.left, window.top};
+  const Wide half_w = screen.width / 2;
+  const Wide half_h = screen.height / 2;
+  Wide x = window.left;
+  Wide y = window.top;
   const bool right = cursor.x > half_w;
   const bool left = cursor.x < half_w;
   const bool below = cursor.y > half_h;
   const bool above = cursor.y < half_h;
-  if (right && below) p = {cursor.x - window.width, cursor.y - window.height};
-  else if (right && above) p = {cursor.x - window.width, cursor.y};
-  else if (left && below) p = {cursor.x, cursor.y - window.height};
-  else if (left && above) p = {cursor.x, cursor.y};
-  if (p.x + window.width > screen.width) p.x = screen.width - window.width;
-  if (p.y + window.height > screen.height) p.y = screen.height - window.height;
-  if (p.x < 0) p.x = 0;
-  if (p.y < 0) p.y = 0;
-  return p;
+  if (right && below) x = Wide{cursor.x} - window.width, y = Wide{cursor.y} - window.height;
+  else if (right && above) x = Wide{cursor.x} - window.width, y = cursor.y;
+  else if (left && below) x = cursor.x, y = Wide{cursor.y} - window.height;
+  else if (left && above) x = cursor.x, y = cursor.y;
+  if (x + window.width > screen.width) x = Wide{screen.width} - window.width;
+  if (y + window.height > screen.height) y = Wide{screen.height} - window.height;
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  return Point{SaturateToInt(x), SaturateToInt(y)};
 }
 
 }  // namespace melodeck::skin

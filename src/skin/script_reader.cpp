@@ -639,6 +639,7 @@ void ScanButton(const ObjectBlock& block, ButtonProperties& b, CommonProperties&
         else if (v == "GROUPBUTTON") b.behaviour = ButtonBehaviour::Group;
       });
     } else if (word == "GROUP") {
+      b.group_count = 0;  // a later GROUP replaces the earlier list
       ReadList(at, [&b](std::string_view v) {
         if (b.group_count < kMaxGroupEntries) b.group[b.group_count++] = SplitTargetPath(v);
       });
@@ -680,6 +681,7 @@ void ScanSlider(const ObjectBlock& block, SliderProperties& s) {
       else if (v == "HORIZONTALRECT") s.geometry = SliderGeometry::HorizontalRect;
       else if (v == "VERTICALRECT") s.geometry = SliderGeometry::VerticalRect;
     } else if (word == "WAYPOINT") {
+      s.way_point_count = 0;  // a later WAYPOINT replaces the earlier path
       at.Next();
       while (!at.AtEnd()) {
         const std::string_view w = at.Next();

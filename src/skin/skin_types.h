@@ -3,6 +3,7 @@
 // procedures, so they keep their values.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 namespace melodeck::skin {
@@ -85,6 +86,14 @@ enum class SliderGeometry : int {
   VerticalRect = 4,
 };
 
+// Sizes and positions come from scripts and settings, so sums of them may
+// exceed int: geometry saturates instead of overflowing.
+constexpr int SaturateToInt(long long value) {
+  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+constexpr int AddSaturated(int a, int b) { return SaturateToInt(static_cast<long long>(a) + b); }
+constexpr int SubtractSaturated(int a, int b) { return SaturateToInt(static_cast<long long>(a) - b); }
+
 struct Point {
   int x = 0;
   int y = 0;
@@ -103,10 +112,11 @@ struct Rect {
   int top = 0;
   int width = 0;
   int height = 0;
-  int Right() const { return left + width; }
-  int Bottom() const { return top + height; }
+  int Right() const { return AddSaturated(left, width); }
+  int Bottom() const { return AddSaturated(top, height); }
   bool Contains(Point p) const {
-    return p.x >= left && p.x < left + width && p.y >= top && p.y < top + height;
+    return p.x >= left && static_cast<long long>(p.x) < static_cast<long long>(left) + width && p.y >= top &&
+           static_cast<long long>(p.y) < static_cast<long long>(top) + height;
   }
   friend bool operator==(const Rect&, const Rect&) = default;
 };

@@ -4,11 +4,15 @@
 
 namespace melodeck::skin {
 
+namespace {
+using Wide = long long;
+}  // namespace
+
 DragOperation DragZone(Point cursor, const Rect& w) {
-  const int dx = cursor.x - w.left;
-  const int dy = cursor.y - w.top;
-  const int rx = w.left + w.width - cursor.x;
-  const int by = w.top + w.height - cursor.y;
+  const Wide dx = Wide{cursor.x} - w.left;
+  const Wide dy = Wide{cursor.y} - w.top;
+  const Wide rx = Wide{w.left} + w.width - cursor.x;
+  const Wide by = Wide{w.top} + w.height - cursor.y;
   if (dx < kSizingZone && dy < kSizingZone) return DragOperation::SizeTopLeft;
   if (rx < kSizingZone && dy < kSizingZone) return DragOperation::SizeTopRight;
   if (rx < kSizingZone && by < kSizingZone) return DragOperation::SizeBottomRight;
@@ -39,43 +43,45 @@ SizingCursor CursorForZone(Point cursor, const Rect& window, bool can_size) {
 }
 
 Rect DragRectangle(DragOperation op, const Rect& s, Point anchor, Point cursor, Size tile_cell) {
-  const int mx = cursor.x - anchor.x;
-  const int my = cursor.y - anchor.y;
-  Rect r = s;
+  const Wide mx = Wide{cursor.x} - anchor.x;
+  const Wide my = Wide{cursor.y} - anchor.y;
+  Wide width = s.width;
+  Wide height = s.height;
   bool moves_left = false;
   bool moves_top = false;
   switch (op) {
     case DragOperation::None:
       return s;
     case DragOperation::Move:
-      r.left = s.left + mx;
-      r.top = s.top + my;
-      return r;
+      return Rect{SaturateToInt(s.left + mx), SaturateToInt(s.top + my), s.width, s.height};
     case DragOperation::SizeTopLeft:
-      r.width = s.width - mx;
-      r.height = s.height - my;
+      width -= mx;
+      height -= my;
       moves_left = moves_top = true;
       break;
     case DragOperation::SizeTopRight:
-      r.width = s.width + mx;
-      r.height = s.height - my;
+      width += mx;
+      height -= my;
       moves_top = true;
       break;
     case DragOperation::SizeBottomRight:
-      r.width = s.width + mx;
-      r.height = s.height + my;
+      width += mx;
+      height += my;
       break;
     case DragOperation::SizeBottomLeft:
-      r.width = s.width - mx;
-      r.height = s.height + my;
+      width -= mx;
+      height += my;
       moves_left = true;
       break;
   }
+  Rect r = s;
+  r.width = SaturateToInt(width);
+  r.height = SaturateToInt(height);
   if (tile_cell.width > 0) r.width = r.width / tile_cell.width * tile_cell.width;
   if (tile_cell.height > 0) r.height = r.height / tile_cell.height * tile_cell.height;
   // The dragged edge follows the (rounded) size so the opposite edge stays.
-  if (moves_left) r.left = s.left + s.width - r.width;
-  if (moves_top) r.top = s.top + s.height - r.height;
+  if (moves_left) r.left = SaturateToInt(Wide{s.left} + s.width - r.width);
+  if (moves_top) r.top = SaturateToInt(Wide{s.top} + s.height - r.height);
   return r;
 }
 
@@ -86,12 +92,15 @@ Rect FinishSizing(const Rect& rect, int minimum_width, int minimum_height) {
   return r;
 }
 
-Rect OutlineRect(const Rect& w) { return Rect{w.left - 1, w.top - 1, w.width + 2, w.height + 2}; }
+Rect OutlineRect(const Rect& w) {
+  return Rect{SubtractSaturated(w.left, 1), SubtractSaturated(w.top, 1), AddSaturated(w.width, 2),
+              AddSaturated(w.height, 2)};
+}
 
 Rect KeepReachable(const Rect& window, Size screen) {
   Rect r = window;
-  if (r.left + r.width < 0 || r.left > screen.width) r.left = 0;
-  if (r.top + r.height < 0 || r.top > screen.height) r.top = 0;
+  if (Wide{r.left} + r.width < 0 || r.left > screen.width) r.left = 0;
+  if (Wide{r.top} + r.height < 0 || r.top > screen.height) r.top = 0;
   return r;
 }
 
@@ -149,11 +158,11 @@ std::optional<Point> DockingTracker::MainWindowMoved(Point position) {
   const std::optional<Point> last = last_;
   last_ = position;
   if (!last || *last == position) return std::nullopt;
-  return Point{position.x - last->x, position.y - last->y};
+  return Point{SubtractSaturated(position.x, last->x), SubtractSaturated(position.y, last->y)};
 }
 
 Rect MoveDocked(const Rect& window, Point offset) {
-  return Rect{window.left + offset.x, window.top + offset.y, window.width, window.height};
+  return Rect{AddSaturated(window.left, offset.x), AddSaturated(window.top, offset.y), window.width, window.height};
 }
 
 AutoHideDecision AutoHideTracker::Tick(Point cursor, const Rect& window, bool visible, bool dragging,
@@ -168,16 +177,16 @@ AutoHideDecision AutoHideTracker::Tick(Point cursor, const Rect& window, bool vi
     return decision;
   }
   if (!previous || *previous != cursor) return decision;
-  const int right = screen.width - 1;
-  const int bottom = screen.height - 1;
+  const int right = SubtractSaturated(screen.width, 1);
+  const int bottom = SubtractSaturated(screen.height, 1);
   const bool at_left = cursor.x == 0;
   const bool at_right = cursor.x == right;
   const bool at_top = cursor.y == 0;
   const bool at_bottom = cursor.y == bottom;
   if (!(at_left || at_right) || !(at_top || at_bottom)) return decision;
   decision.action = AutoHideAction::Show;
-  decision.position.x = at_left ? 0 : screen.width - window.width;
-  decision.position.y = at_top ? 0 : screen.height - window.height;
+  decision.position.x = at_left ? 0 : SubtractSaturated(screen.width, window.width);
+  decision.position.y = at_top ? 0 : SubtractSaturated(screen.height, window.height);
   return decision;
 }
 
@@ -192,9 +201,9 @@ Rect BarProposal(BarEdge edge, Size screen, int thickness) {
     case BarEdge::Top:
       return Rect{0, 0, screen.width, thickness};
     case BarEdge::Right:
-      return Rect{screen.width - thickness, 0, thickness, screen.height};
+      return Rect{SubtractSaturated(screen.width, thickness), 0, thickness, screen.height};
     case BarEdge::Bottom:
-      return Rect{0, screen.height - thickness, screen.width, thickness};
+      return Rect{0, SubtractSaturated(screen.height, thickness), screen.width, thickness};
   }
   return Rect{};
 }
@@ -208,11 +217,11 @@ Rect RestoreBarThickness(const Rect& answer, BarEdge edge, int thickness) {
       else r.height = thickness;
       break;
     case BarEdge::Right:
-      r.left = answer.left + answer.width - thickness;
+      r.left = SaturateToInt(Wide{answer.left} + answer.width - thickness);
       r.width = thickness;
       break;
     case BarEdge::Bottom:
-      r.top = answer.top + answer.height - thickness;
+      r.top = SaturateToInt(Wide{answer.top} + answer.height - thickness);
       r.height = thickness;
       break;
   }
@@ -221,12 +230,12 @@ Rect RestoreBarThickness(const Rect& answer, BarEdge edge, int thickness) {
 
 Rect FitBarBesideTaskbar(const Rect& bar, const Rect& taskbar, Size screen) {
   if (taskbar.width >= taskbar.height) return bar;
-  const int cut = taskbar.width - 2;
+  const int cut = SubtractSaturated(taskbar.width, 2);
   if (cut <= 0) return bar;
   Rect r = bar;
-  r.width -= cut;
-  const bool taskbar_on_left = taskbar.left + taskbar.width / 2 < screen.width / 2;
-  if (taskbar_on_left) r.left += cut;
+  r.width = SubtractSaturated(r.width, cut);
+  const bool taskbar_on_left = Wide{taskbar.left} + taskbar.width / 2 < screen.width / 2;
+  if (taskbar_on_left) r.left = AddSaturated(r.left, cut);
   return r;
 }
 

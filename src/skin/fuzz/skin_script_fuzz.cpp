@@ -9,6 +9,7 @@
 #include "skin/button_logic.h"
 #include "skin/geometry.h"
 #include "skin/script_reader.h"
+#include "skin/window_geometry.h"
 #include "skin/testing/recording_factory.h"
 
 using namespace melodeck::skin;
@@ -43,7 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VBarBlits(picture, area, p.repeat_start, p.repeat_length, clip, count);
     PatternBlits(picture, area, clip, count);
     ThreeCellBlits(picture, area, p.width < p.height, clip, count);
-    AnchorChild(Rect{p.left, p.top, p.width, p.height}, p.anchoring, p.width, -p.height);
+    const Rect rect{p.left, p.top, p.width, p.height};
+    const Rect moved = AnchorChild(rect, p.anchoring, p.width, SubtractSaturated(0, p.height));
+    PlacePopupWindow(Point{p.left, p.top}, Size{1024, 768}, moved);
+    ParentBackgroundPiece(moved, picture);
+    for (DragOperation op : {DragOperation::SizeTopLeft, DragOperation::SizeBottomRight, DragOperation::Move}) {
+      const Rect dragged = DragRectangle(op, rect, Point{p.minimum_width, p.minimum_height},
+                                         Point{p.maximum_width, p.maximum_height}, picture);
+      FinishSizing(OutlineRect(KeepReachable(dragged, Size{1024, 768})), p.minimum_width, p.minimum_height);
+    }
+    DragZone(Point{p.repeat_start, p.repeat_length}, rect);
     if (o.kind == ObjectKind::Button) {
       ButtonState button{o.button.behaviour, CommandFromName(p.function), o.button.state, false, 0};
       for (int press = 0; press < 3; ++press) {

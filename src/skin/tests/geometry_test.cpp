@@ -173,3 +173,16 @@ TEST(SkinLabel, FillColour) {
 
 }  // namespace
 }  // namespace melodeck::skin
+
+namespace melodeck::skin {
+namespace {
+
+TEST(SkinAnchoring, HugeScriptSizesSaturateInsteadOfOverflowing) {
+  const Rect child{10, 20, INT_MAX, INT_MAX - 5};
+  EXPECT_EQ(AnchorChild(child, Anchoring::ABCD, INT_MAX, 10), (Rect{10, 20, INT_MAX, INT_MAX}));
+  EXPECT_EQ(AnchorChild(Rect{INT_MIN, 0, 5, 5}, Anchoring::B, -10, 0).left, INT_MIN);
+  EXPECT_EQ(PlacePopupWindow({900, 700}, Size{1024, 768}, Rect{0, 0, INT_MAX, INT_MAX}), (Point{0, 0}));
+}
+
+}  // namespace
+}  // namespace melodeck::skin

@@ -530,7 +530,8 @@ TEST(SkinKindScans, ButtonGroupsAndStates) {
   for (int i = 0; i < 18; ++i) group += (i ? " , " : "") + std::string("MAIN.G") + std::to_string(i);
   const auto b = Build("OBJECT B = BUTTON { TYPE = GROUPBUTTON ; GROUP = " + group + " ; STATE = DOWN ; }\n"
                        "OBJECT U = BUTTON { STATE = DOWN ; STATE = UP ; TYPE = TRIPLESTATEBUTTON ; }\n"
-                       "OBJECT X = BUTTON { BITMAP_BACKGROUND = x.bmp ; STATE = SIDEWAYS ; }");
+                       "OBJECT X = BUTTON { BITMAP_BACKGROUND = x.bmp ; STATE = SIDEWAYS ; }\n"
+                       "OBJECT TWICE = BUTTON { GROUP = A.B , A.C ; GROUP = A.D ; }");
   const ButtonProperties& g = (*b)["B"].button;
   EXPECT_EQ(g.behaviour, ButtonBehaviour::Group);
   EXPECT_EQ(g.group_count, kMaxGroupEntries);
@@ -539,6 +540,8 @@ TEST(SkinKindScans, ButtonGroupsAndStates) {
   EXPECT_EQ((*b)["U"].button.state, 0);
   EXPECT_EQ((*b)["U"].button.behaviour, ButtonBehaviour::TripleState);
   EXPECT_EQ((*b)["X"].common.state_slot, 2) << "an unknown STATE word changes nothing";
+  EXPECT_EQ((*b)["TWICE"].button.group_count, 1) << "the later GROUP wins";
+  EXPECT_EQ((*b)["TWICE"].button.group[0], SplitTargetPath("A.D"));
 }
 
 TEST(SkinKindScans, Display) {
@@ -559,7 +562,8 @@ TEST(SkinKindScans, SliderWayPoints) {
       "OBJECT S = SLIDER { VALUE = 40 ; RESOLUTION = 0 ; DIRECTION = HORIZONTALRECT ;\n"
       " WAYPOINT = ( 0 , 5 , 0 ) junk , ( 100 , 6 , -100 ) ; LEFT = 3 ; }\n"
       "OBJECT M = SLIDER { " + many + " ; }\n"
-      "OBJECT OPEN = SLIDER { WAYPOINT = ( 1 , 2 , 3 ) ( 4 , 5 }");
+      "OBJECT OPEN = SLIDER { WAYPOINT = ( 1 , 2 , 3 ) ( 4 , 5 }\n"
+      "OBJECT TWICE = SLIDER { WAYPOINT = ( 1 , 2 , 3 ) ( 4 , 5 , 6 ) ; WAYPOINT = ( 7 , 8 , 9 ) ; }");
   const SliderProperties& s = (*b)["S"].slider;
   EXPECT_EQ(s.value, 40.0f);
   EXPECT_EQ(s.resolution, 0);
@@ -572,6 +576,8 @@ TEST(SkinKindScans, SliderWayPoints) {
   EXPECT_EQ((*b)["M"].slider.way_points[63], (WayPoint{63, 1, 126.0f}));
   EXPECT_EQ((*b)["OPEN"].slider.way_point_count, 2) << "a list without ; ends with the body";
   EXPECT_EQ((*b)["OPEN"].slider.resolution, 1);
+  ASSERT_EQ((*b)["TWICE"].slider.way_point_count, 1) << "the later WAYPOINT wins";
+  EXPECT_EQ((*b)["TWICE"].slider.way_points[0], (WayPoint{7, 8, 9.0f}));
 }
 
 TEST(SkinKindScans, EqualizerPlaylistLyric) {
