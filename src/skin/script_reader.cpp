@@ -438,7 +438,8 @@ int RoundDownToCell(int length, int cell) {
 void RunCommonScan(const ObjectBlock& block, ScriptNode* self, CommonProperties& p, CommonScanHost& host) {
   const SkinContext& skin = block.skin();
   WordCursor at = block.Body();
-  while (!at.AtEnd()) {
+  bool nested_stop = false;
+  while (!nested_stop && !at.AtEnd()) {
     const std::string_view word = at.Next();
     switch (FindCommonKeyword(word)) {
       case Common::Target:
@@ -547,13 +548,13 @@ void RunCommonScan(const ObjectBlock& block, ScriptNode* self, CommonProperties&
         ReadList(at, [&p](std::string_view value) { ApplyCommonType(value, p); });
         break;
       case Common::Object:
-        if (!block.ReadNested(at, self)) goto scan_ended;
+        // A nested block that cannot be read ends this body's scan.
+        nested_stop = !block.ReadNested(at, self);
         break;
       case Common::None:
         break;
     }
   }
-scan_ended:
   if (p.fit_height) p.height = host.BitmapSize(p.state_slot).height;
   if (p.fit_width) p.width = host.BitmapSize(p.state_slot).width;
   host.CreateFont(p);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   SkinContext skin{"SKIN\\FUZZ\\", "FUZZ", {}};
   if (size % 2 == 1) skin.tint = {50, 150, 100};
-  testing::RecordingFactory factory;
+  test_support::RecordingFactory factory;
   factory.any_picture = [](const std::string& path) {
     return Size{static_cast<int>(path.size() % 37), static_cast<int>(path.size() % 29)};
   };

@@ -10,7 +10,7 @@
 
 #include "skin/script_reader.h"
 
-namespace melodeck::skin::testing {
+namespace melodeck::skin::test_support {
 
 struct RecordedObject : ScriptNode {
   ObjectKind kind = ObjectKind::Panel;
@@ -119,4 +119,4 @@ class RecordingFactory : public ObjectFactory {
   };
 };
 
-}  // namespace melodeck::skin::testing
+}  // namespace melodeck::skin::test_support

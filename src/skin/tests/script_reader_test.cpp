@@ -16,8 +16,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::RecordedObject;
-using testing::RecordingFactory;
+using test_support::RecordedObject;
+using test_support::RecordingFactory;
 
 std::vector<std::string> Tokens(std::string_view script) {
   ScriptBuffer stream;
