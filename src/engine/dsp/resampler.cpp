@@ -54,18 +54,28 @@ void Resampler::SetRatio(double ratio) {
 
 void Resampler::BuildTable() {
   half_width_ = static_cast<int>(std::ceil(kZeroCrossings / table_scale_));
-  const int taps = 2 * half_width_;
-  table_.assign(static_cast<size_t>(kPhases + 1) * taps, 0.0f);
-  const double fc = kCutoff * table_scale_;
+  // The table for real-time and slower speeds is the common case: built once and shared.
+  if (table_scale_ == 1.0) {
+    static const std::vector<float> shared = MakeTable(1.0, half_width_);
+    table_ = shared;
+  } else {
+    table_ = MakeTable(table_scale_, half_width_);
+  }
+}
+
+std::vector<float> Resampler::MakeTable(double scale, int half_width) {
+  const int taps = 2 * half_width;
+  std::vector<float> table(static_cast<size_t>(kPhases + 1) * taps, 0.0f);
+  const double fc = kCutoff * scale;
   const double i0b = BesselI0(kBeta);
   for (int p = 0; p <= kPhases; ++p) {
     double frac = static_cast<double>(p) / kPhases;
     double sum = 0;
-    float* row = &table_[static_cast<size_t>(p) * taps];
+    float* row = &table[static_cast<size_t>(p) * taps];
     for (int k = 0; k < taps; ++k) {
-      // Tap k weighs input frame (i - half_width_ + 1 + k) for an output at i + frac.
-      double t = (k - half_width_ + 1) - frac;
-      double x = t / half_width_;
+      // Tap k weighs input frame (i - half_width + 1 + k) for an output at i + frac.
+      double t = (k - half_width + 1) - frac;
+      double x = t / half_width;
       double w = std::fabs(x) >= 1 ? 0.0 : BesselI0(kBeta * std::sqrt(1 - x * x)) / i0b;
       double arg = 2 * fc * t;
       double sinc = std::fabs(arg) < 1e-12 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
@@ -75,6 +85,7 @@ void Resampler::BuildTable() {
     }
     for (int k = 0; k < taps; ++k) row[k] = static_cast<float>(row[k] / sum);
   }
+  return table;
 }
 
 void Resampler::Reset() {

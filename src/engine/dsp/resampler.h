@@ -36,6 +36,7 @@ class Resampler {
 
  private:
   void BuildTable();
+  static std::vector<float> MakeTable(double scale, int half_width);
   size_t Produce(std::vector<float>& out, double stop);
 
   int channels_ = 2;
