@@ -278,6 +278,7 @@ void Session::DoSeek(double seconds) {
   if (!s_.decoder->Seek(frame)) return;
   chain_.Reset();
   s_.output->Reset();
+  if (output_paused_) s_.output->Pause();
   blocks_.clear();
   pending_.clear();
   out_written_ = s_.output->PlayedFrames();
