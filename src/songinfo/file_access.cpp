@@ -34,20 +34,28 @@ bool MemorySource::ReadAt(int64_t offset, char* buffer, size_t count) {
 
 bool FileHandle::Open(const std::string& path, Mode mode) {
   Close();
-  file_ = std::fopen(NativePath(path).c_str(), mode == kRead ? "rb" : "r+b");
+  std::FILE* file = std::fopen(NativePath(path).c_str(), mode == kRead ? "rb" : "r+b");
 #ifndef _WIN32
   // Windows refuses to open a folder as a file; match that here.
   struct stat info;
-  if (file_ != nullptr && (fstat(fileno(file_), &info) != 0 || S_ISDIR(info.st_mode))) Close();
+  if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  size_ = file != nullptr ? static_cast<int64_t>(info.st_size) : -1;
 #endif
+  // Reads and writes are whole blocks at known offsets: without a stdio buffer
+  // the system reads exactly those bytes (a file's end, not a page before it).
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  file_ = file;
   return file_ != nullptr;
 }
 
 void FileHandle::Close() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  std::FILE* file = file_;
+  file_ = nullptr;
+  size_ = -1;
+  if (file != nullptr) std::fclose(file);
 }
 
 bool FileHandle::Seek(int64_t offset) {
@@ -60,13 +68,15 @@ bool FileHandle::Seek(int64_t offset) {
 
 int64_t FileHandle::Size() {
   if (file_ == nullptr) return -1;
+  if (size_ >= 0) return size_;
 #ifdef _WIN32
   if (_fseeki64(file_, 0, SEEK_END) != 0) return -1;
-  return _ftelli64(file_);
+  size_ = _ftelli64(file_);
 #else
   if (fseeko(file_, 0, SEEK_END) != 0) return -1;
-  return static_cast<int64_t>(ftello(file_));
+  size_ = static_cast<int64_t>(ftello(file_));
 #endif
+  return size_;
 }
 
 bool FileHandle::ReadAt(int64_t offset, char* buffer, size_t count) {
@@ -77,11 +87,13 @@ bool FileHandle::ReadAt(int64_t offset, char* buffer, size_t count) {
 }
 
 bool FileHandle::WriteAt(int64_t offset, const char* data, size_t count) {
+  size_ = -1;
   if (file_ == nullptr || offset < 0 || !Seek(offset)) return false;
   return std::fwrite(data, 1, count, file_) == count;
 }
 
 bool FileHandle::Resize(int64_t size) {
+  size_ = -1;
   if (file_ == nullptr || size < 0 || std::fflush(file_) != 0) return false;
 #ifdef _WIN32
   return _chsize_s(_fileno(file_), size) == 0;

@@ -59,6 +59,7 @@ class FileHandle : public ByteSource {
  private:
   bool Seek(int64_t offset);
   std::FILE* file_ = nullptr;
+  int64_t size_ = -1;  // known size, -1 until asked or after a change
   uint64_t bytes_read_ = 0;
 };
 

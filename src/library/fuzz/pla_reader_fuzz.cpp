@@ -6,6 +6,7 @@
 
 #include "library/playlist.h"
 #include "library/win_path.h"
+#include "songinfo/text_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string kPlaylist = "C:\\Lists\\fuzz.pla";
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const melodeck::tagMusicInformation& entry = *list.EntryAt(i);
     if (!melodeck::IsSafeSongPath(entry.FilePath)) __builtin_trap();
     std::string relative = melodeck::MakeRelativePath(entry.FilePath, kPlaylist);
-    if (melodeck::ExpandPlaylistPath(relative, "C:\\Lists") != entry.FilePath) __builtin_trap();
+    // Letters may come back in the playlist folder's case: the same file on Windows.
+    if (!melodeck::EqualsNoCase(melodeck::ExpandPlaylistPath(relative, "C:\\Lists"), entry.FilePath)) __builtin_trap();
     float back = 0;
     if (!melodeck::ParseFloatText(melodeck::FormatGeneralFloat(entry.Volume), '.', &back) || back != entry.Volume) {
       __builtin_trap();

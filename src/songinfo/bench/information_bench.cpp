@@ -1,6 +1,7 @@
 // Reads the information of 2,000 generated .MP3 and .SH files (tags, lyric
 // blocks and trailers) with a warm cache and reports files per second and the
-// bytes each read touches.
+// bytes each read touches (files are unbuffered, so these are the bytes the
+// system is asked for).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -57,7 +58,7 @@ void BM_ReadInformation(benchmark::State& state) {
   state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
   state.counters["bytes_read_per_file"] = static_cast<double>(bytes) / static_cast<double>(files);
 }
-BENCHMARK(BM_ReadInformation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadInformation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
