@@ -30,7 +30,8 @@ void FloatToPcm16(const float* in, int16_t* out, size_t samples) {
     float v = in[i] * 32768.0f;
     if (!(v > -32768.0f)) v = std::isnan(v) ? 0.0f : -32768.0f;
     if (v > 32767.0f) v = 32767.0f;
-    out[i] = static_cast<int16_t>(std::lrint(v));
+    // Shifted to positive so that truncation rounds (halves upward).
+    out[i] = static_cast<int16_t>(static_cast<int32_t>(v + 32768.5f) - 32768);
   }
 }
 
