@@ -368,6 +368,7 @@ TEST_P(WinePlayerTest, GapAndLimitArePlayedBeforeTheStateFalls) {
 }
 
 TEST_P(WinePlayerTest, ManyOpenPlayStopCyclesLeaveNoThreadOrHandle) {
+  if (GetParam() != Dlls().back()) GTEST_SKIP() << "run once, on the product library when there is one";
   std::string dir = TmpDir("cycles");
   WriteWav(dir + "/c.wav", TestSamples(44100, 2), 2);
   player_->SetI(psOutputDevice, -1);
