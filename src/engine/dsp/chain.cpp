@@ -107,8 +107,10 @@ void SoundChain::Reset() {
   crystal_.Reset();
   vocal_.Reset();
   for (Fade* f : {&eq_fade_, &techno_fade_, &crystal_fade_, &wide_fade_, &vocal_fade_}) {
+    // A fresh start (new song or a seek) begins with the stages fully on: the signal
+    // starts here too, so there is nothing to fade from.
     f->running = f->target;
-    f->warm_left = f->target ? warm_length_ : 0;
+    f->warm_left = 0;
     f->weight = f->target ? 1.0f : 0.0f;
   }
   for (int ch = 0; ch < 2; ++ch) gain_[ch] = gain_target_[ch];

@@ -302,6 +302,48 @@ TEST_P(WinePlayerTest, WaveOutPlaysTheSongAndPostsExactlyThePlayedBlocks) {
   }
 }
 
+// The same sound settings give the same samples on disk, in the audio block messages
+// and at the sound device.
+TEST_P(WinePlayerTest, WaveOutAndDiskOutputAgreeWithSoundSettingsOn) {
+  std::string dir = TmpDir("agree");
+  std::string out = TmpDir("agree_out");
+  DeleteFileA((out + "/agree.wav").c_str());
+  WriteWav(dir + "/agree.wav", TestSamples(44100, 2), 2);
+  float eq[17] = {1.2f, 1.1f, 1.0f, 0.9f, 0.8f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.3f, 1.2f, 1.1f, 0.9f};
+  player_->SetRaw(psEqualizer, eq);
+  player_->SetI(psEQState, 1);
+  player_->SetI(psCRState, 1);
+  player_->SetF(psVolume, 70);
+  player_->SetF(psPan, 30);
+  player_->SetI(psOutputDevice, -2);
+  player_->SetText(psOutputDirectory, out);
+  player_->Open(dir + "/agree.wav");
+  player_->Do(paPlay);
+  ASSERT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 20000));
+  std::vector<int16_t> disk = ReadWavData(out + "/agree.wav");
+  ASSERT_EQ(disk.size(), 2u * 44100);
+  PumpAll();
+  g_received = Received{};
+  player_->SetI(psOutputDevice, -1);
+  player_->Open(dir + "/agree.wav");
+  player_->Do(paPlay);
+  ASSERT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 20000));
+  PumpAll();
+  EXPECT_EQ(g_received.samples, disk);
+  std::string program = MELODECK_PROGRAM_DIR;
+  std::ifstream f(program.substr(0, program.rfind('/')) + "/wine/capture/played.raw", std::ios::binary);
+  if (f) {
+    std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> raw(b.size() / 2);
+    std::memcpy(raw.data(), b.data(), raw.size() * 2);
+    EXPECT_TRUE(Contains(raw, std::vector<int16_t>(disk.begin() + 20000, disk.begin() + 22000)));
+  }
+  for (int n : {psEQState, psCRState}) player_->SetI(n, 0);
+  player_->SetF(psVolume, 100);
+  player_->SetF(psPan, 0);
+  DeleteFileA((out + "/agree.wav").c_str());
+}
+
 TEST_P(WinePlayerTest, MonoBlocksCarryANegativeRate) {
   std::string dir = TmpDir("mono");
   std::vector<int16_t> samples = TestSamples(8000, 1);
