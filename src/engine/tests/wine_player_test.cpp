@@ -256,6 +256,23 @@ TEST_P(WinePlayerTest, DiskOutputIsTheSongSampleForSample) {
   DeleteFileA((out + "/song (2).wav").c_str());
 }
 
+TEST_P(WinePlayerTest, SeekBeforePlayStartsOnThatSample) {
+  std::string dir = TmpDir("seek");
+  std::string out = TmpDir("seek_out");
+  DeleteFileA((out + "/seek.wav").c_str());
+  std::vector<int16_t> samples = TestSamples(44100, 2);
+  WriteWav(dir + "/seek.wav", samples, 2);
+  player_->SetI(psOutputDevice, -2);
+  player_->SetText(psOutputDirectory, out);
+  player_->Open(dir + "/seek.wav");
+  player_->SetF(psSeek, 0.25f);
+  EXPECT_FLOAT_EQ(player_->F(pvPosition), 0.25f);
+  player_->Do(paPlay);
+  ASSERT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 20000));
+  EXPECT_EQ(ReadWavData(out + "/seek.wav"), std::vector<int16_t>(samples.begin() + 2 * 11025, samples.end()));
+  DeleteFileA((out + "/seek.wav").c_str());
+}
+
 TEST_P(WinePlayerTest, SpeedChangesTheDurationOnDisk) {
   std::string dir = TmpDir("speed");
   std::string out = TmpDir("speed_out");
