@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace melodeck::engine {
 namespace {
@@ -135,13 +136,20 @@ void Equalizer::RunBank(Bank& bank, const float* in, double* out, size_t frames)
   for (int j = 0; j < active_bands_; ++j) {
     const BiquadCoeffs c = bank.coeffs[j];
     if (ch == 2) {
-      BiquadState l = bank.state[j][0], r = bank.state[j][1];
+      // Both channels in one pair of lanes.
+      typedef double Pair __attribute__((vector_size(16)));
+      Pair z1 = {bank.state[j][0].z1, bank.state[j][1].z1};
+      Pair z2 = {bank.state[j][0].z2, bank.state[j][1].z2};
       for (size_t f = 0; f < frames; ++f) {
-        out[2 * f] = l.Step(c, out[2 * f]);
-        out[2 * f + 1] = r.Step(c, out[2 * f + 1]);
+        Pair x;
+        std::memcpy(&x, &out[2 * f], sizeof x);
+        Pair y = c.b0 * x + z1;
+        z1 = c.b1 * x - c.a1 * y + z2;
+        z2 = c.b2 * x - c.a2 * y;
+        std::memcpy(&out[2 * f], &y, sizeof y);
       }
-      bank.state[j][0] = l;
-      bank.state[j][1] = r;
+      bank.state[j][0] = {z1[0], z2[0]};
+      bank.state[j][1] = {z1[1], z2[1]};
     } else {
       BiquadState m = bank.state[j][0];
       for (size_t f = 0; f < frames; ++f) out[f] = m.Step(c, out[f]);
