@@ -11,6 +11,8 @@ constexpr int kPhases = 256;
 constexpr int kZeroCrossings = 36;
 constexpr double kBeta = 8.6;
 constexpr double kCutoff = 0.462;  // middle of the transition band, in cycles per sample
+constexpr double kMaxRatio = 4.0;
+constexpr double kMaxHalfWidth = kZeroCrossings * kMaxRatio;
 
 double BesselI0(double x) {
   double sum = 1, term = 1, q = x * x / 4;
@@ -33,7 +35,7 @@ void Resampler::Configure(int channels) {
 
 void Resampler::SetRatio(double ratio) {
   if (!std::isfinite(ratio)) ratio = 1.0;
-  ratio_ = std::clamp(ratio, 0.05, 4.0);
+  ratio_ = std::clamp(ratio, 0.05, kMaxRatio);
   double scale = std::min(1.0, 1.0 / ratio_);
   if (scale != table_scale_) {
     table_scale_ = scale;
@@ -140,7 +142,8 @@ size_t Resampler::Produce(std::vector<float>& out, double stop) {
     ++produced;
   }
   // Drop input no longer needed by any later output.
-  size_t keep_from = static_cast<size_t>(std::max(0.0, std::floor(pos_) - half_width_));
+  // Enough history stays for the widest kernel, so a speed change never reads zeros.
+  size_t keep_from = static_cast<size_t>(std::max(0.0, std::floor(pos_) - kMaxHalfWidth));
   keep_from = std::min(keep_from, frames);
   if (keep_from > 0) {
     for (int ch = 0; ch < channels_; ++ch)
