@@ -197,6 +197,7 @@ class Session {
   bool input_ended_ = false;
   bool flushed_ = false;
   bool gap_done_ = false;
+  bool output_failed_ = false;  // the device or file refused a block: the song ends
   std::vector<float> decoded_buf_, adapted_, pending_;
   std::vector<int16_t> pcm_;
   double pending_start_ = 0;  // song seconds of pending_'s first frame
@@ -343,7 +344,10 @@ bool Session::WriteBlock(size_t frames) {
   FloatToPcm16(pending_.data(), b.pcm.data(), b.pcm.size());
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(frames * channels_));
   pending_start_ = b.song_end;
-  if (!s_.output->Write(b.pcm.data(), frames)) return false;
+  if (!s_.output->Write(b.pcm.data(), frames)) {
+    output_failed_ = true;
+    return false;
+  }
   out_written_ += static_cast<int64_t>(frames);
   blocks_.push_back(std::move(b));
   return true;
@@ -406,6 +410,7 @@ void Session::Loop() {
       }
       CollectFinished();
     }
+    if (output_failed_) return;
     source_done = input_ended_ && flushed_ && pending_.empty();
     if (source_done && blocks_.empty()) {
       float gap = s_.vars->gap.load();

@@ -30,7 +30,8 @@ void FloatToPcm16(const float* in, int16_t* out, size_t samples) {
     float v = in[i] * 32768.0f;
     if (!(v > -32768.0f)) v = std::isnan(v) ? 0.0f : -32768.0f;
     if (v > 32767.0f) v = 32767.0f;
-    out[i] = static_cast<int16_t>(std::lrint(v));
+    // Shifted to positive so that truncation rounds (halves upward).
+    out[i] = static_cast<int16_t>(static_cast<int32_t>(v + 32768.5f) - 32768);
   }
 }
 
@@ -106,8 +107,10 @@ void SoundChain::Reset() {
   crystal_.Reset();
   vocal_.Reset();
   for (Fade* f : {&eq_fade_, &techno_fade_, &crystal_fade_, &wide_fade_, &vocal_fade_}) {
+    // A fresh start (new song or a seek) begins with the stages fully on: the signal
+    // starts here too, so there is nothing to fade from.
     f->running = f->target;
-    f->warm_left = f->target ? warm_length_ : 0;
+    f->warm_left = 0;
     f->weight = f->target ? 1.0f : 0.0f;
   }
   for (int ch = 0; ch < 2; ++ch) gain_[ch] = gain_target_[ch];

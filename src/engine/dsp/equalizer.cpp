@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace melodeck::engine {
 namespace {
@@ -127,26 +128,53 @@ double Equalizer::ResponseDb(double freq) const {
   return db;
 }
 
-void Equalizer::Process(float* buf, size_t frames) {
-  const int n = active_bands_;
-  Bank& cur = banks_[current_];
-  Bank& old = banks_[1 - current_];
-  for (size_t f = 0; f < frames; ++f) {
-    for (int ch = 0; ch < channels_; ++ch) {
-      float& sample = buf[f * channels_ + ch];
-      double x = sample;
-      double y = x * cur.preamp;
-      for (int j = 0; j < n; ++j) y = cur.state[j][ch].Step(cur.coeffs[j], y);
-      if (fade_left_ > 0) {
-        double yo = x * old.preamp;
-        for (int j = 0; j < n; ++j) yo = old.state[j][ch].Step(old.coeffs[j], yo);
-        double w = static_cast<double>(fade_left_) / static_cast<double>(fade_length_);
-        y = yo * w + y * (1.0 - w);
+void Equalizer::RunBank(Bank& bank, const float* in, double* out, size_t frames) const {
+  const int ch = channels_;
+  const size_t n = frames * ch;
+  for (size_t i = 0; i < n; ++i) out[i] = in[i] * bank.preamp;
+  // Band by band over the whole block: the channels' recursions run side by side.
+  for (int j = 0; j < active_bands_; ++j) {
+    const BiquadCoeffs c = bank.coeffs[j];
+    if (ch == 2) {
+      // Both channels in one pair of lanes.
+      typedef double Pair __attribute__((vector_size(16)));
+      Pair z1 = {bank.state[j][0].z1, bank.state[j][1].z1};
+      Pair z2 = {bank.state[j][0].z2, bank.state[j][1].z2};
+      for (size_t f = 0; f < frames; ++f) {
+        Pair x;
+        std::memcpy(&x, &out[2 * f], sizeof x);
+        Pair y = c.b0 * x + z1;
+        z1 = c.b1 * x - c.a1 * y + z2;
+        z2 = c.b2 * x - c.a2 * y;
+        std::memcpy(&out[2 * f], &y, sizeof y);
       }
-      sample = static_cast<float>(y);
+      bank.state[j][0] = {z1[0], z2[0]};
+      bank.state[j][1] = {z1[1], z2[1]};
+    } else {
+      BiquadState m = bank.state[j][0];
+      for (size_t f = 0; f < frames; ++f) out[f] = m.Step(c, out[f]);
+      bank.state[j][0] = m;
     }
-    if (fade_left_ > 0) --fade_left_;
   }
+}
+
+void Equalizer::Process(float* buf, size_t frames) {
+  const size_t n = frames * channels_;
+  work_.resize(n);
+  RunBank(banks_[current_], buf, work_.data(), frames);
+  if (fade_left_ > 0) {
+    old_work_.resize(n);
+    RunBank(banks_[1 - current_], buf, old_work_.data(), frames);
+    for (size_t f = 0; f < frames; ++f) {
+      double w = fade_left_ > 0 ? static_cast<double>(fade_left_) / static_cast<double>(fade_length_) : 0.0;
+      for (int c = 0; c < channels_; ++c) {
+        size_t i = f * channels_ + c;
+        work_[i] = old_work_[i] * w + work_[i] * (1.0 - w);
+      }
+      if (fade_left_ > 0) --fade_left_;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) buf[i] = static_cast<float>(work_[i]);
 }
 
 }  // namespace melodeck::engine

@@ -52,6 +52,7 @@ class Equalizer {
     double preamp = 1.0;
   };
   void Design(Bank& bank) const;
+  void RunBank(Bank& bank, const float* in, double* out, size_t frames) const;
 
   int rate_ = 44100;
   int channels_ = 2;
@@ -61,6 +62,7 @@ class Equalizer {
   int current_ = 0;
   size_t fade_left_ = 0;
   size_t fade_length_ = 441;
+  std::vector<double> work_, old_work_;
 };
 
 }  // namespace melodeck::engine

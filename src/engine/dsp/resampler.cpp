@@ -11,6 +11,8 @@ constexpr int kPhases = 256;
 constexpr int kZeroCrossings = 36;
 constexpr double kBeta = 8.6;
 constexpr double kCutoff = 0.462;  // middle of the transition band, in cycles per sample
+constexpr double kMaxRatio = 4.0;
+constexpr double kMaxHalfWidth = kZeroCrossings * kMaxRatio;
 
 double BesselI0(double x) {
   double sum = 1, term = 1, q = x * x / 4;
@@ -33,7 +35,7 @@ void Resampler::Configure(int channels) {
 
 void Resampler::SetRatio(double ratio) {
   if (!std::isfinite(ratio)) ratio = 1.0;
-  ratio_ = std::clamp(ratio, 0.05, 4.0);
+  ratio_ = std::clamp(ratio, 0.05, kMaxRatio);
   double scale = std::min(1.0, 1.0 / ratio_);
   if (scale != table_scale_) {
     table_scale_ = scale;
@@ -44,7 +46,7 @@ void Resampler::SetRatio(double ratio) {
       double missing = half_width_ - pos_;
       if (missing > 0) {
         size_t n = static_cast<size_t>(std::ceil(missing));
-        buf_.insert(buf_.begin(), n * channels_, 0.0f);
+        for (int ch = 0; ch < channels_; ++ch) buf_[ch].insert(buf_[ch].begin(), n, 0.0f);
         buf_origin_ -= static_cast<double>(n);
         pos_ += static_cast<double>(n);
       }
@@ -90,14 +92,33 @@ std::vector<float> Resampler::MakeTable(double scale, int half_width) {
 
 void Resampler::Reset() {
   if (half_width_ == 0) BuildTable();
-  buf_.assign(static_cast<size_t>(half_width_) * channels_, 0.0f);
+  for (auto& b : buf_) b.clear();
+  for (int ch = 0; ch < channels_; ++ch) buf_[ch].assign(static_cast<size_t>(half_width_), 0.0f);
   pos_ = half_width_;
   buf_origin_ = -half_width_;
 }
 
+namespace {
+
+// Dot product with eight independent partial sums, so the compiler can keep them in
+// vector registers.
+float Dot(const float* a, const float* b, int n) {
+  float acc[8] = {};
+  int k = 0;
+  for (; k + 8 <= n; k += 8)
+    for (int j = 0; j < 8; ++j) acc[j] += a[k + j] * b[k + j];
+  float sum = 0;
+  for (; k < n; ++k) sum += a[k] * b[k];
+  for (float v : acc) sum += v;
+  return sum;
+}
+
+}  // namespace
+
 size_t Resampler::Produce(std::vector<float>& out, double stop) {
   const int taps = 2 * half_width_;
-  const size_t frames = buf_.size() / channels_;
+  const size_t frames = buf_[0].size();
+  coeffs_.resize(static_cast<size_t>(taps));
   size_t produced = 0;
   while (true) {
     double ip = std::floor(pos_);
@@ -105,37 +126,28 @@ size_t Resampler::Produce(std::vector<float>& out, double stop) {
     if (i + half_width_ >= frames || pos_ >= stop) break;
     double frac = pos_ - ip;
     if (ratio_ == 1.0 && frac == 0.0) {
-      for (int ch = 0; ch < channels_; ++ch) out.push_back(buf_[i * channels_ + ch]);
+      for (int ch = 0; ch < channels_; ++ch) out.push_back(buf_[ch][i]);
     } else {
       double fp = frac * kPhases;
       int p = static_cast<int>(fp);
       float a = static_cast<float>(fp - p);
       const float* r0 = &table_[static_cast<size_t>(p) * taps];
       const float* r1 = r0 + taps;
-      const float* src = &buf_[(i + 1 - half_width_) * channels_];
-      if (channels_ == 2) {
-        float l = 0, r = 0;
-        for (int k = 0; k < taps; ++k) {
-          float c = r0[k] + a * (r1[k] - r0[k]);
-          l += c * src[2 * k];
-          r += c * src[2 * k + 1];
-        }
-        out.push_back(l);
-        out.push_back(r);
-      } else {
-        float m = 0;
-        for (int k = 0; k < taps; ++k) m += (r0[k] + a * (r1[k] - r0[k])) * src[k];
-        out.push_back(m);
-      }
+      float* c = coeffs_.data();
+      for (int k = 0; k < taps; ++k) c[k] = r0[k] + a * (r1[k] - r0[k]);
+      size_t first = i + 1 - half_width_;
+      for (int ch = 0; ch < channels_; ++ch) out.push_back(Dot(c, &buf_[ch][first], taps));
     }
     pos_ += ratio_;
     ++produced;
   }
   // Drop input no longer needed by any later output.
-  size_t keep_from = static_cast<size_t>(std::max(0.0, std::floor(pos_) - half_width_));
+  // Enough history stays for the widest kernel, so a speed change never reads zeros.
+  size_t keep_from = static_cast<size_t>(std::max(0.0, std::floor(pos_) - kMaxHalfWidth));
   keep_from = std::min(keep_from, frames);
   if (keep_from > 0) {
-    buf_.erase(buf_.begin(), buf_.begin() + static_cast<ptrdiff_t>(keep_from * channels_));
+    for (int ch = 0; ch < channels_; ++ch)
+      buf_[ch].erase(buf_[ch].begin(), buf_[ch].begin() + static_cast<ptrdiff_t>(keep_from));
     pos_ -= static_cast<double>(keep_from);
     buf_origin_ += static_cast<double>(keep_from);
   }
@@ -143,13 +155,18 @@ size_t Resampler::Produce(std::vector<float>& out, double stop) {
 }
 
 size_t Resampler::Process(const float* in, size_t frames, std::vector<float>& out) {
-  buf_.insert(buf_.end(), in, in + frames * channels_);
+  for (int ch = 0; ch < channels_; ++ch) {
+    std::vector<float>& b = buf_[ch];
+    size_t at = b.size();
+    b.resize(at + frames);
+    for (size_t f = 0; f < frames; ++f) b[at + f] = in[f * channels_ + ch];
+  }
   return Produce(out, 1e300);
 }
 
 size_t Resampler::Flush(std::vector<float>& out) {
-  double real_end = static_cast<double>(buf_.size() / channels_);
-  buf_.insert(buf_.end(), static_cast<size_t>(half_width_ + 1) * channels_, 0.0f);
+  double real_end = static_cast<double>(buf_[0].size());
+  for (int ch = 0; ch < channels_; ++ch) buf_[ch].insert(buf_[ch].end(), static_cast<size_t>(half_width_ + 1), 0.0f);
   return Produce(out, real_end);
 }
 

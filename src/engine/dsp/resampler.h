@@ -44,7 +44,8 @@ class Resampler {
   double table_scale_ = 0;  // cut-off factor the table was built for
   int half_width_ = 0;      // taps each side, in input frames
   std::vector<float> table_;  // (phases + 1) rows of 2 * half_width_ taps
-  std::vector<float> buf_;    // interleaved input, starting at frame consumed_
+  std::vector<float> buf_[2];  // input per channel
+  std::vector<float> coeffs_;  // the kernel for the current output
   double pos_ = 0;            // position of the next output within buf_
   double buf_origin_ = 0;     // input frame index of buf_[0] (negative: leading silence)
 };

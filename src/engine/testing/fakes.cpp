@@ -50,6 +50,7 @@ void FakeOutput::Close() {
 
 bool FakeOutput::Write(const int16_t* pcm, size_t frames) {
   std::lock_guard<std::mutex> lock(sh_->mutex);
+  if (sh_->fail_writes) return false;
   sh_->queued.emplace_back(pcm, pcm + frames * sh_->format.channels);
   sh_->cv.notify_all();
   return true;

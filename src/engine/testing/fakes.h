@@ -54,6 +54,7 @@ class FakeOutput : public AudioOutput {
     int64_t played_frames = 0;
     int finished = 0;
     bool wake = false;
+    bool fail_writes = false;  // a device that has gone away
   };
   explicit FakeOutput(std::shared_ptr<Shared> shared) : sh_(std::move(shared)) {}
 

@@ -362,3 +362,24 @@ TEST(ResamplerTest, SpeedChangesMidStreamKeepTheWaveContinuous) {
 
 }  // namespace
 }  // namespace melodeck::engine
+
+namespace melodeck::engine {
+namespace {
+
+TEST(SoundChainTest, AfterAFreshStartEffectsApplyAtOnce) {
+  SoundChain chain;
+  chain.Configure(kRate, 2);
+  SoundSettings s;
+  s.eq_on = true;
+  s.eq.gains.fill(0.5f);
+  s.eq.preamp = 0.6f;
+  chain.SetSettings(s);
+  chain.Reset();
+  std::vector<float> in = Tone(kRate, 1000, 2048, 0.5f, 0.5f), out;
+  chain.Process(in.data(), 2048, out);
+  std::vector<float> l = Channel(out, 2, 0);
+  EXPECT_LT(test::Rms(l, 400, 1000), 0.5 * test::Rms(Channel(in, 2, 0), 400, 1000));
+}
+
+}  // namespace
+}  // namespace melodeck::engine

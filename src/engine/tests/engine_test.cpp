@@ -322,6 +322,17 @@ TEST_F(EngineTest, DamagedFilesEndCleanly) {
   EXPECT_EQ(Played(), Expected(0, 5000));
 }
 
+TEST_F(EngineTest, AnOutputThatFailsEndsTheSong) {
+  ASSERT_TRUE(Open(Mpeg(44100 * 5)));
+  {
+    std::lock_guard<std::mutex> lock(out_->mutex);
+    out_->fail_writes = true;
+  }
+  engine_->Action(paPlay, nullptr);
+  EXPECT_TRUE(Eventually([&] { return State() == 0; }));
+  EXPECT_FALSE(out_->open);
+}
+
 TEST_F(EngineTest, EstimatedLengthIsRefinedInTheBackground) {
   FakeStream s = Mpeg(44100 * 2);
   s.info.length_frames = 1000;

@@ -1,4 +1,4 @@
-// Small signal tools for the DSP tests: tones, levels, spectra.
+// Small signal tools for the DSP tests: tones, levels, single frequencies.
 #pragma once
 
 #include <cstddef>

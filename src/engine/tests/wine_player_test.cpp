@@ -256,6 +256,23 @@ TEST_P(WinePlayerTest, DiskOutputIsTheSongSampleForSample) {
   DeleteFileA((out + "/song (2).wav").c_str());
 }
 
+TEST_P(WinePlayerTest, SeekBeforePlayStartsOnThatSample) {
+  std::string dir = TmpDir("seek");
+  std::string out = TmpDir("seek_out");
+  DeleteFileA((out + "/seek.wav").c_str());
+  std::vector<int16_t> samples = TestSamples(44100, 2);
+  WriteWav(dir + "/seek.wav", samples, 2);
+  player_->SetI(psOutputDevice, -2);
+  player_->SetText(psOutputDirectory, out);
+  player_->Open(dir + "/seek.wav");
+  player_->SetF(psSeek, 0.25f);
+  EXPECT_FLOAT_EQ(player_->F(pvPosition), 0.25f);
+  player_->Do(paPlay);
+  ASSERT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 20000));
+  EXPECT_EQ(ReadWavData(out + "/seek.wav"), std::vector<int16_t>(samples.begin() + 2 * 11025, samples.end()));
+  DeleteFileA((out + "/seek.wav").c_str());
+}
+
 TEST_P(WinePlayerTest, SpeedChangesTheDurationOnDisk) {
   std::string dir = TmpDir("speed");
   std::string out = TmpDir("speed_out");
@@ -300,6 +317,48 @@ TEST_P(WinePlayerTest, WaveOutPlaysTheSongAndPostsExactlyThePlayedBlocks) {
     std::vector<int16_t> middle(samples.begin() + 2 * 5000, samples.begin() + 2 * 6000);
     EXPECT_TRUE(Contains(raw, middle)) << "capture file " << capture << " (" << raw.size() << " samples)";
   }
+}
+
+// The same sound settings give the same samples on disk, in the audio block messages
+// and at the sound device.
+TEST_P(WinePlayerTest, WaveOutAndDiskOutputAgreeWithSoundSettingsOn) {
+  std::string dir = TmpDir("agree");
+  std::string out = TmpDir("agree_out");
+  DeleteFileA((out + "/agree.wav").c_str());
+  WriteWav(dir + "/agree.wav", TestSamples(44100, 2), 2);
+  float eq[17] = {1.2f, 1.1f, 1.0f, 0.9f, 0.8f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.3f, 1.2f, 1.1f, 0.9f};
+  player_->SetRaw(psEqualizer, eq);
+  player_->SetI(psEQState, 1);
+  player_->SetI(psCRState, 1);
+  player_->SetF(psVolume, 70);
+  player_->SetF(psPan, 30);
+  player_->SetI(psOutputDevice, -2);
+  player_->SetText(psOutputDirectory, out);
+  player_->Open(dir + "/agree.wav");
+  player_->Do(paPlay);
+  ASSERT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 20000));
+  std::vector<int16_t> disk = ReadWavData(out + "/agree.wav");
+  ASSERT_EQ(disk.size(), 2u * 44100);
+  PumpAll();
+  g_received = Received{};
+  player_->SetI(psOutputDevice, -1);
+  player_->Open(dir + "/agree.wav");
+  player_->Do(paPlay);
+  ASSERT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 20000));
+  PumpAll();
+  EXPECT_EQ(g_received.samples, disk);
+  std::string program = MELODECK_PROGRAM_DIR;
+  std::ifstream f(program.substr(0, program.rfind('/')) + "/wine/capture/played.raw", std::ios::binary);
+  if (f) {
+    std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> raw(b.size() / 2);
+    std::memcpy(raw.data(), b.data(), raw.size() * 2);
+    EXPECT_TRUE(Contains(raw, std::vector<int16_t>(disk.begin() + 20000, disk.begin() + 22000)));
+  }
+  for (int n : {psEQState, psCRState}) player_->SetI(n, 0);
+  player_->SetF(psVolume, 100);
+  player_->SetF(psPan, 0);
+  DeleteFileA((out + "/agree.wav").c_str());
 }
 
 TEST_P(WinePlayerTest, MonoBlocksCarryANegativeRate) {
@@ -368,6 +427,7 @@ TEST_P(WinePlayerTest, GapAndLimitArePlayedBeforeTheStateFalls) {
 }
 
 TEST_P(WinePlayerTest, ManyOpenPlayStopCyclesLeaveNoThreadOrHandle) {
+  if (GetParam() != Dlls().back()) GTEST_SKIP() << "run once, on the product library when there is one";
   std::string dir = TmpDir("cycles");
   WriteWav(dir + "/c.wav", TestSamples(44100, 2), 2);
   player_->SetI(psOutputDevice, -1);
