@@ -30,12 +30,12 @@ MainForm::MainForm(HWND owner, const ShellParts& parts) : parts_(parts) {
   }
   int x = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
-  Create(kMainFormClass, forms::kProductCaption, WS_POPUP, WS_EX_TOPMOST, x, y, size.cx, size.cy, owner);
+  // Visible from its creation when it is the start-up screen, so it is hidden
+  // only once start-up has finished.
+  DWORD style = WS_POPUP | (startup_screen_shown_ ? WS_VISIBLE : 0);
+  Create(kMainFormClass, forms::kProductCaption, style, WS_EX_TOPMOST, x, y, size.cx, size.cy, owner);
   pump_ = std::make_unique<forms::Timer>(Handle(), kPumpTimerId, kPumpInterval);
-  if (startup_screen_shown_) {
-    ShowWindow(Handle(), SW_SHOWNOACTIVATE);
-    UpdateWindow(Handle());
-  }
+  if (startup_screen_shown_) UpdateWindow(Handle());
 }
 
 MainForm::~MainForm() {

@@ -106,11 +106,14 @@ class StartupTest : public ::testing::Test {
     return command;
   }
 
-  // The hidden main form of a started player, once start-up has finished.
-  static HWND WaitUntilStarted(const wintest::RunningProgram& program) {
+  // The hidden main form of a started player, once start-up has finished: the
+  // engine has been loaded (so the form exists and, as the start-up screen, is
+  // visible) and the form has been hidden again.
+  static HWND WaitUntilStarted(const wintest::RunningProgram& program, const std::string& dir) {
     HWND form = nullptr;
     wintest::WaitUntil(
         [&] {
+          if (!fs::exists(dir + "/engine.log")) return false;
           form = wintest::FindTopWindow("TFormMain", "", program.ProcessId());
           return form && !IsWindowVisible(form);
         },
@@ -128,6 +131,9 @@ class StartupTest : public ::testing::Test {
   static std::vector<std::string> AnswerMessageBox(const wintest::RunningProgram& program) {
     HWND box = wintest::WaitForTopWindow("#32770", "Melodeck", 20s, program.ProcessId());
     if (!box) return {};
+    // Found as soon as it is created: let it be laid out and shown first.
+    wintest::WaitUntil([&] { return IsWindowVisible(box) != FALSE; }, 10s);
+    wintest::PumpMessages(300ms);
     std::vector<std::string> texts = ChildTexts(box);
     HWND ok = GetDlgItem(box, IDOK);
     RECT r{};
@@ -143,7 +149,7 @@ TEST_F(StartupTest, FirstStartStampsTheVersionAndGivesTheEngineTheDefaults) {
   std::string dir = MakeProgramDirectory("first", "ok");
   wintest::RunningProgram player(Command(dir));
   ASSERT_TRUE(player.Started());
-  HWND form = WaitUntilStarted(player);
+  HWND form = WaitUntilStarted(player, dir);
   ASSERT_NE(nullptr, form);
   EXPECT_EQ("Melodeck", wintest::WindowText(form));
 
@@ -207,7 +213,7 @@ TEST_F(StartupTest, StoredSettingsReachTheEngineWithTheirCorrections) {
 
     std::string dir = MakeProgramDirectory("stored", "ok");
     wintest::RunningProgram player(Command(dir));
-    HWND form = WaitUntilStarted(player);
+    HWND form = WaitUntilStarted(player, dir);
     ASSERT_NE(nullptr, form);
     EXPECT_EQ(0u, Close(player, form).exit_code);
     EXPECT_EQ(c.engine, Lines(ReadFile(dir + "/engine.log")));
@@ -222,7 +228,7 @@ TEST_F(StartupTest, AnOldVersionStampWipesTheSettings) {
   SetRegistryInt("PRIORITY", 2);
   std::string dir = MakeProgramDirectory("stale", "ok");
   wintest::RunningProgram player(Command(dir));
-  HWND form = WaitUntilStarted(player);
+  HWND form = WaitUntilStarted(player, dir);
   ASSERT_NE(nullptr, form);
   EXPECT_EQ("1.0BETA", RegistryText(kProduct, "VERSION"));
   EXPECT_EQ(1, RegistryInt(std::string(kProduct) + "\\PL", "PRIORITY"));
@@ -283,7 +289,7 @@ TEST_F(StartupTest, WithoutTheStartupScreenThePictureIsNotNeeded) {
   std::string dir = MakeProgramDirectory("splash_off", "ok");
   fs::remove(dir + "/splash.bmp");
   wintest::RunningProgram player(Command(dir));
-  HWND form = WaitUntilStarted(player);
+  HWND form = WaitUntilStarted(player, dir);
   ASSERT_NE(nullptr, form);
   EXPECT_EQ(0u, Close(player, form).exit_code);
 }
@@ -291,7 +297,7 @@ TEST_F(StartupTest, WithoutTheStartupScreenThePictureIsNotNeeded) {
 TEST_F(StartupTest, SecondStartHandsItsCommandLineToTheRunningCopy) {
   std::string dir = MakeProgramDirectory("running", "ok");
   wintest::RunningProgram first(Command(dir));
-  HWND form = WaitUntilStarted(first);
+  HWND form = WaitUntilStarted(first, dir);
   ASSERT_NE(nullptr, form);
 
   for (const char* line : {"C:\\MUSIC\\A.MP3", ""}) {
@@ -320,7 +326,7 @@ TEST_F(StartupTest, RunningCopyOpensWhatASecondStartHandsOver) {
   std::string dir = MakeProgramDirectory("probe", "ok", MELODECK_SHELL_PROBE);
   std::string log = dir + "/probe.log";
   wintest::RunningProgram first(Command(dir, "C:\\MUSIC\\LIST.PLA"));
-  HWND form = WaitUntilStarted(first);
+  HWND form = WaitUntilStarted(first, dir);
   ASSERT_NE(nullptr, form);
   auto logged = [&](size_t count) {
     return wintest::WaitUntil([&] { return Lines(ReadFile(log)).size() >= count; }, 10s);
