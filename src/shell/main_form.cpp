@@ -1,5 +1,7 @@
 #include "shell/main_form.h"
 
+#include <mmsystem.h>
+
 #include "core/settings_store.h"
 #include "forms/handles.h"
 #include "forms/message_box.h"
@@ -10,6 +12,14 @@ namespace melodeck::shell {
 namespace {
 
 constexpr UINT_PTR kPumpTimerId = 1;
+constexpr UINT kJoystick1Move = MM_JOY1MOVE;
+constexpr UINT kJoystick2Move = MM_JOY2MOVE;
+constexpr UINT kJoystick1ButtonDown = MM_JOY1BUTTONDOWN;
+constexpr UINT kJoystick2ButtonDown = MM_JOY2BUTTONDOWN;
+constexpr UINT kJoystick1ButtonUp = MM_JOY1BUTTONUP;
+constexpr UINT kJoystick2ButtonUp = MM_JOY2BUTTONUP;
+static_assert(kJoystick1Move == 928 && kJoystick2Move == 929 && kJoystick1ButtonDown == 949 &&
+              kJoystick2ButtonUp == 952);
 constexpr int kDesignWidth = 320;
 constexpr int kDesignHeight = 240;
 
@@ -97,6 +107,7 @@ void MainForm::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   if (pump_) pump_->Disable();
+  if (parts_.before_interface_destroyed) parts_.before_interface_destroyed();
   playback_.reset();
   interface_.reset();
 }
@@ -119,6 +130,14 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case kCommandLineMessage:
       CommandLineReceived();
+      return 0;
+    case kJoystick1Move:
+    case kJoystick2Move:
+    case kJoystick1ButtonDown:
+    case kJoystick2ButtonDown:
+    case kJoystick1ButtonUp:
+    case kJoystick2ButtonUp:
+      if (parts_.joystick_message) parts_.joystick_message(message, wparam, lparam);
       return 0;
     case WM_PAINT:
       FormPaint();

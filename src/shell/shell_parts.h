@@ -2,6 +2,8 @@
 // implement itself. Each is optional: a part that is not supplied is left out.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +50,13 @@ struct ShellParts {
   std::function<std::unique_ptr<PlaybackHost>(UserInterface& ui)> make_playback;
   // Live hot keys, polled on every pump tick while UseHotkey is on.
   std::function<void()> poll_hotkeys;
+  // Joystick messages reaching the main form: movement of joystick 1 and 2
+  // (928, 929), button down and up of joysticks 1 and 2 (949 ... 952).
+  std::function<void(UINT message, WPARAM wparam, LPARAM lparam)> joystick_message;
+  // Runs when the main form is torn down, after the pump has stopped and while
+  // the interface still exists: releases the joystick and takes Keep Down back,
+  // so the volume the sliders store is the restored one.
+  std::function<void()> before_interface_destroyed;
 };
 
 }  // namespace melodeck::shell

@@ -200,6 +200,36 @@ TEST_F(MainFormTest, CommandLineMessageOpensSongsAndPlaylistsByTheirEnding) {
   }
 }
 
+TEST_F(MainFormTest, JoystickMessagesGoToTheJoystickHandler) {
+  WithoutStartupScreen();
+  std::vector<UINT> routed;
+  parts_.joystick_message = [&](UINT message, WPARAM wparam, LPARAM) {
+    routed.push_back(message);
+    EXPECT_EQ(5u, wparam);
+  };
+  MainForm form(nullptr, parts_);
+  for (UINT message : {928u, 929u, 949u, 950u, 951u, 952u, 930u, 948u, 953u}) SendMessageA(form.Handle(), message, 5, 0);
+  EXPECT_EQ((std::vector<UINT>{928, 929, 949, 950, 951, 952}), routed);
+}
+
+TEST_F(MainFormTest, TearDownStopsThePumpThenReleasesOnce) {
+  WithoutStartupScreen();
+  int releases = 0;
+  parts_.before_interface_destroyed = [&] { ++releases; };
+  {
+    MainForm form(nullptr, parts_);
+    auto owned = std::make_unique<FakePlayback>(calls_);
+    owned->playing = true;
+    owned->engine_state = kStatePlaying;
+    form.AttachPlayback(std::move(owned));
+    form.FormDestroy();
+    EXPECT_EQ(nullptr, form.Playback());
+    form.PumpTimer();  // a tick still queued finds nothing to drive
+    form.FormDestroy();
+  }
+  EXPECT_EQ(1, releases);
+}
+
 TEST_F(MainFormTest, NothingIsPlayedWhenTheFileAddsNoRow) {
   WithoutStartupScreen();
   MainForm form(nullptr, parts_);
