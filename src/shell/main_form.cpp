@@ -63,6 +63,7 @@ bool MainForm::StartInterface(InterfaceFailure* failure) {
   interface_ = UserInterface::Create(Handle(), this, failure);
   if (!interface_) return false;
   if (parts_.make_playback) AttachPlayback(parts_.make_playback(*interface_));
+  if (parts_.interface_started) parts_.interface_started(*interface_);
   pump_->Enable();
   live_hotkeys_ = ReadSetting(settings::kUseHotkey) != 0;
   if (playback_) playback_->ApplyStartPosition();

@@ -48,6 +48,8 @@ struct ShellParts {
   // Playback control over the interface, made right after the interface and
   // dropped before it.
   std::function<std::unique_ptr<PlaybackHost>(UserInterface& ui)> make_playback;
+  // Runs once the interface exists, before the pump starts: captures the joystick.
+  std::function<void(UserInterface& ui)> interface_started;
   // Live hot keys, polled on every pump tick while UseHotkey is on.
   std::function<void()> poll_hotkeys;
   // Joystick messages reaching the main form: movement of joystick 1 and 2
