@@ -1,0 +1,31 @@
+// What the main form's pump and command-line handler ask of playback control
+// and the views that follow it. The interface core provides it.
+#pragma once
+
+#include <cstdint>
+
+namespace melodeck {
+
+class PlaybackHost {
+ public:
+  virtual ~PlaybackHost() = default;
+
+  // The interface's playing flag: 1 from Play until Stop, Pause or Shutdown.
+  virtual bool IsPlaying() const = 0;
+  // The engine's own state (pvState): 0 stopped, 1 playing, 2 paused.
+  virtual int32_t EngineState() const = 0;
+  // Lyric views follow the music (mode, reset as for the lyric objects).
+  virtual void RefreshLyricViews(int mode, bool reset) = 0;
+  // Time displays and position sliders show the engine's position.
+  virtual void UpdatePosition() = 0;
+  // The engine stopped by itself while playing: repeat, move on or stop.
+  virtual void ApplyEndOfSongRule() = 0;
+  // At start: stop on an empty playlist, otherwise load row 0 (or a shuffled
+  // row) without playing.
+  virtual void ApplyStartPosition() = 0;
+  virtual void PlayEntry(int index) = 0;
+  virtual void Stop() = 0;
+  virtual void RefreshPlaylistViews(int flag) = 0;
+};
+
+}  // namespace melodeck

@@ -1,0 +1,88 @@
+#include "core/user_interface.h"
+
+#include "core/settings_store.h"
+#include "forms/message_box.h"
+#include "forms/program_files.h"
+
+namespace melodeck {
+namespace {
+
+int32_t ZeroOrOne(int32_t value) { return value == 0 || value == 1 ? value : 0; }
+
+}  // namespace
+
+std::unique_ptr<UserInterface> UserInterface::Create(HWND owner_window, StartupScreen* startup_screen,
+                                                     InterfaceFailure* failure) {
+  std::unique_ptr<UserInterface> ui(new UserInterface(owner_window, startup_screen));
+  EngineLoadError error = ui->engine_.Load(ui->program_directory_);
+  if (error != EngineLoadError::kNone) {
+    if (failure) *failure = {EngineLoadErrorText(error), forms::kProductCaption};
+    return nullptr;
+  }
+  ui->ApplyEngineSettings();
+  ui->ReadInterfaceSettings();
+  return ui;
+}
+
+UserInterface::UserInterface(HWND owner_window, StartupScreen* startup_screen)
+    : program_directory_(forms::ProgramDirectory()),
+      help_directory_(program_directory_ + "HELP\\"),
+      skin_directory_(program_directory_ + "SKIN\\"),
+      owner_window_(owner_window),
+      startup_screen_(startup_screen) {}
+
+void UserInterface::ApplyEngineSettings() {
+  engine_.SetInt(psPriority, ReadSetting(settings::kPriority));
+
+  int32_t buffer_size = ReadSetting(settings::kBufferSize);
+  if (buffer_size < 10) buffer_size = WriteSetting(settings::kBufferSize, 10);
+  if (buffer_size > 16) buffer_size = WriteSetting(settings::kBufferSize, 16);
+  engine_.SetInt(psBufferSize, buffer_size);
+
+  engine_.SetInt(psOutputDevice, ReadSetting(settings::kOutputDevice));
+  engine_.SetText(psOutputDirectory, ReadSetting(settings::kOutputDirectory, program_directory_));
+
+  // Written straight into the engine's variables, as the engine expects at start.
+  *engine_.IntVariable(pvQuality) = ZeroOrOne(ReadSetting(settings::kQuality));
+  *engine_.IntVariable(pvChannel) = ZeroOrOne(ReadSetting(settings::kChannel));
+  *engine_.FloatVariable(pvGap) = static_cast<float>(ReadSetting(settings::kSilence));
+  *engine_.FloatVariable(pvLimit) = static_cast<float>(ReadSetting(settings::kLimit));
+}
+
+void UserInterface::ReadInterfaceSettings() {
+  tint_red_ = ReadSetting(settings::kTintR);
+  tint_green_ = ReadSetting(settings::kTintG);
+  tint_blue_ = ReadSetting(settings::kTintB);
+  font_name_ = ReadSetting(settings::kFontName);
+  font_size_ = ReadSetting(settings::kFontSize);
+}
+
+void UserInterface::SetNotifyWindow(HWND window) const { engine_.SetWindow(psNotifyWindow, window); }
+
+int32_t UserInterface::ReadIntSetting(const char* name, int32_t default_value, bool store) const {
+  return melodeck::ReadIntSetting(kSettingsSection, name, default_value, store);
+}
+
+std::string UserInterface::ReadTextSetting(const char* name, const std::string& default_value, bool store) const {
+  return melodeck::ReadTextSetting(kSettingsSection, name, default_value, store);
+}
+
+void UserInterface::ReadBlockSetting(const char* name, void* block, size_t size) const {
+  melodeck::ReadBlockSetting(kSettingsSection, name, block, size);
+}
+
+void UserInterface::WriteBlockSetting(const char* name, const void* data, size_t size) const {
+  melodeck::WriteBlockSetting(kSettingsSection, name, data, size);
+}
+
+void UserInterface::ShowStartupText(const std::string& text) const {
+  if (startup_screen_) startup_screen_->ShowStartupText(text);
+}
+
+void UserInterface::ShowInterfaceMessage(const std::string& text) const {
+  forms::ShowMessage(owner_window_, text, "MELODECK");
+}
+
+void UserInterface::Quit() const { PostQuitMessage(0); }
+
+}  // namespace melodeck

@@ -1,0 +1,16 @@
+#include "forms/message_loop.h"
+
+#include <windows.h>
+
+namespace melodeck::forms {
+
+int RunMessageLoop() {
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace melodeck::forms

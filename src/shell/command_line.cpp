@@ -1,0 +1,48 @@
+#include "shell/command_line.h"
+
+#include <cctype>
+
+#include "core/settings_table.h"
+
+namespace melodeck::shell {
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Ending(const std::string& name, size_t count) {
+  return Upper(name.size() <= count ? name : name.substr(name.size() - count));
+}
+
+}  // namespace
+
+std::string CommandLineTail(const std::string& full) {
+  size_t at = 0;
+  if (at < full.size() && full[at] == '"') {
+    size_t close = full.find('"', at + 1);
+    at = close == std::string::npos ? full.size() : close + 1;
+  }
+  while (at < full.size() && !IsBlank(full[at])) ++at;
+  while (at < full.size() && IsBlank(full[at])) ++at;
+  return full.substr(at);
+}
+
+bool AsksForConfiguration(const std::string& command_line) { return Upper(command_line) == "/C"; }
+
+bool IsCurrentVersionStamp(const std::string& stored) { return Upper(stored) == settings::kVersionStamp; }
+
+CommandLineFile ClassifyCommandLineFile(const std::string& name) {
+  std::string ext4 = Ending(name, 4);
+  std::string ext3 = Ending(name, 3);
+  if (ext4 == ".WAV" || ext4 == ".VQF" || ext4 == ".MP3" || ext4 == ".MP2" || ext3 == ".SH") {
+    return CommandLineFile::kSong;
+  }
+  if (ext4 == ".PLA" || ext4 == ".M3U") return CommandLineFile::kPlaylist;
+  return CommandLineFile::kNothing;
+}
+
+}  // namespace melodeck::shell

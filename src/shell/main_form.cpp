@@ -1,0 +1,155 @@
+#include "shell/main_form.h"
+
+#include <mmsystem.h>
+
+#include "core/settings_store.h"
+#include "forms/handles.h"
+#include "forms/message_box.h"
+#include "forms/program_files.h"
+#include "shell/command_line.h"
+
+namespace melodeck::shell {
+namespace {
+
+constexpr UINT_PTR kPumpTimerId = 1;
+constexpr UINT kJoystick1Move = MM_JOY1MOVE;
+constexpr UINT kJoystick2Move = MM_JOY2MOVE;
+constexpr UINT kJoystick1ButtonDown = MM_JOY1BUTTONDOWN;
+constexpr UINT kJoystick2ButtonDown = MM_JOY2BUTTONDOWN;
+constexpr UINT kJoystick1ButtonUp = MM_JOY1BUTTONUP;
+constexpr UINT kJoystick2ButtonUp = MM_JOY2BUTTONUP;
+static_assert(kJoystick1Move == 928 && kJoystick2Move == 929 && kJoystick1ButtonDown == 949 &&
+              kJoystick2ButtonUp == 952);
+constexpr int kDesignWidth = 320;
+constexpr int kDesignHeight = 240;
+
+}  // namespace
+
+MainForm::MainForm(HWND owner, const ShellParts& parts) : parts_(parts) {
+  forms::RegisterWindowClass(kMainFormClass, 0, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1)),
+                             static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  startup_screen_shown_ = ReadSetting(settings::kSplashScreen);
+  SIZE size{kDesignWidth, kDesignHeight};
+  if (startup_screen_shown_) {
+    std::string path = forms::ProgramDirectory() + "splash.bmp";
+    if (!splash_.Load(path)) {
+      failure_ = "Cannot load the start-up picture " + path + ".";
+      return;
+    }
+    size = splash_.Size();
+  }
+  int x = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
+  // Visible from its creation when it is the start-up screen, so it is hidden
+  // only once start-up has finished.
+  DWORD style = WS_POPUP | (startup_screen_shown_ ? WS_VISIBLE : 0);
+  Create(kMainFormClass, forms::kProductCaption, style, WS_EX_TOPMOST, x, y, size.cx, size.cy, owner);
+  pump_ = std::make_unique<forms::Timer>(Handle(), kPumpTimerId, kPumpInterval);
+  if (startup_screen_shown_) UpdateWindow(Handle());
+}
+
+MainForm::~MainForm() {
+  FormDestroy();
+  Destroy();
+}
+
+void MainForm::ShowStartupText(const std::string& text) {
+  if (!startup_screen_shown_ || !Handle()) return;
+  label_text_ = text;
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+bool MainForm::StartInterface(InterfaceFailure* failure) {
+  interface_ = UserInterface::Create(Handle(), this, failure);
+  if (!interface_) return false;
+  if (parts_.make_playback) AttachPlayback(parts_.make_playback(*interface_));
+  if (parts_.interface_started) parts_.interface_started(*interface_);
+  pump_->Enable();
+  live_hotkeys_ = ReadSetting(settings::kUseHotkey) != 0;
+  if (playback_) playback_->ApplyStartPosition();
+  return true;
+}
+
+void MainForm::PumpTimer() {
+  if (live_hotkeys_ && parts_.poll_hotkeys) parts_.poll_hotkeys();
+  if (!playback_ || !playback_->IsPlaying()) return;
+  playback_->RefreshLyricViews(0, false);
+  if (++pump_ticks_ < kTicksPerCheck) return;
+  pump_ticks_ = 0;
+  playback_->UpdatePosition();
+  if (playback_->EngineState() != kStateStopped) return;
+  playback_->ApplyEndOfSongRule();
+}
+
+void MainForm::CommandLineReceived() {
+  std::string name = Caption();
+  if (music_manager_) {
+    switch (ClassifyCommandLineFile(name)) {
+      case CommandLineFile::kSong:
+        music_manager_->RemoveAll();
+        music_manager_->AddFile(name);
+        if (music_manager_->PlaylistCount() > 0 && playback_) playback_->PlayEntry(0);
+        break;
+      case CommandLineFile::kPlaylist:
+        music_manager_->LoadPlaylistFile(name);
+        if (music_manager_->PlaylistCount() > 0 && playback_) playback_->PlayEntry(0);
+        break;
+      case CommandLineFile::kNothing:
+        break;
+    }
+    music_manager_->RefreshStatus();
+  }
+  if (!playback_) return;
+  if (playback_->EngineState() == kStateStopped) playback_->Stop();
+  playback_->RefreshPlaylistViews(1);
+}
+
+void MainForm::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (pump_) pump_->Disable();
+  if (parts_.before_interface_destroyed) parts_.before_interface_destroyed();
+  playback_.reset();
+  interface_.reset();
+}
+
+std::string MainForm::Caption() const {
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(Handle())) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(Handle(), text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void MainForm::FormPaint() {
+  PaintDc paint(Handle());
+  splash_.Paint(paint.Get(), label_text_);
+}
+
+LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wparam == kPumpTimerId) PumpTimer();
+      return 0;
+    case kCommandLineMessage:
+      CommandLineReceived();
+      return 0;
+    case kJoystick1Move:
+    case kJoystick2Move:
+    case kJoystick1ButtonDown:
+    case kJoystick2ButtonDown:
+    case kJoystick1ButtonUp:
+    case kJoystick2ButtonUp:
+      if (parts_.joystick_message) parts_.joystick_message(message, wparam, lparam);
+      return 0;
+    case WM_PAINT:
+      FormPaint();
+      return 0;
+    case WM_CLOSE:
+      // Closing the main form ends the program; it is torn down after the loop.
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefaultHandler(message, wparam, lparam);
+  }
+}
+
+}  // namespace melodeck::shell

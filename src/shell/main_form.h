@@ -1,0 +1,73 @@
+// The main form: the start-up screen, then the hidden owner of the interface,
+// the 50 ms pump and the popup menus, and the window that receives a command
+// line from a second start of the player.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/user_interface.h"
+#include "forms/splash_picture.h"
+#include "forms/timer.h"
+#include "forms/window.h"
+#include "shell/shell_parts.h"
+
+namespace melodeck::shell {
+
+inline constexpr const char* kMainFormClass = "TFormMain";
+
+class MainForm final : public forms::Window, public StartupScreen {
+ public:
+  static constexpr UINT kPumpInterval = 50;  // ms
+  static constexpr int kTicksPerCheck = 19;  // position and end of song every 950 ms of play
+
+  // Reads SplashScreen; with the start-up screen on, loads splash.bmp from the
+  // program directory and shows itself. Check Failed() afterwards.
+  MainForm(HWND owner, const ShellParts& parts);
+  ~MainForm() override;
+
+  // The start-up picture could not be read; the text says why.
+  bool Failed() const { return !failure_.empty(); }
+  const std::string& FailureText() const { return failure_; }
+
+  void ShowStartupText(const std::string& text) override;
+  bool StartupScreenShown() const { return startup_screen_shown_ != 0; }
+
+  // Start-up step 9: builds the interface and starts the pump. On failure
+  // returns false with the failure to show; nothing has been built.
+  bool StartInterface(InterfaceFailure* failure);
+
+  void SetMusicManager(MusicManagerPart* music_manager) { music_manager_ = music_manager; }
+  // Made by the parts' make_playback when the interface is built.
+  void AttachPlayback(std::unique_ptr<PlaybackHost> playback) { playback_ = std::move(playback); }
+
+  UserInterface* Interface() const { return interface_.get(); }
+  PlaybackHost* Playback() const { return playback_.get(); }
+  int PumpTicks() const { return pump_ticks_; }
+
+  // Handlers, public so the pump and the hand-over can be driven directly.
+  void PumpTimer();
+  void CommandLineReceived();
+  // Stops the pump and tears the interface down; runs once, also from the destructor.
+  void FormDestroy();
+
+ private:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void FormPaint();
+  std::string Caption() const;
+
+  const ShellParts& parts_;
+  std::unique_ptr<UserInterface> interface_;
+  std::unique_ptr<PlaybackHost> playback_;
+  MusicManagerPart* music_manager_ = nullptr;
+  int startup_screen_shown_ = 0;
+  bool live_hotkeys_ = false;
+  int pump_ticks_ = 0;
+  bool destroyed_ = false;
+  std::string label_text_ = "WELCOME TO CANTAVOX";
+  std::string failure_;
+  forms::SplashPicture splash_;
+  std::unique_ptr<forms::Timer> pump_;
+};
+
+}  // namespace melodeck::shell

@@ -1,0 +1,64 @@
+// The parts of the player that the shell builds at start-up but does not
+// implement itself. Each is optional: a part that is not supplied is left out.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/playback_host.h"
+
+namespace melodeck {
+class UserInterface;
+}
+
+namespace melodeck::shell {
+
+class MainForm;
+
+// The Music Manager window as the main form uses it: the playlist it owns and
+// its status line.
+class MusicManagerPart {
+ public:
+  virtual ~MusicManagerPart() = default;
+  virtual int PlaylistCount() const = 0;
+  virtual void RemoveAll() = 0;
+  virtual void AddFile(const std::string& path) = 0;
+  virtual void LoadPlaylistFile(const std::string& path) = 0;
+  virtual void RefreshStatus() = 0;
+};
+
+class ConfigurationPart {
+ public:
+  virtual ~ConfigurationPart() = default;
+  // Centred on the screen, on its System page.
+  virtual void ShowSystemPage() = 0;
+};
+
+struct ShellParts {
+  // Start-up step 7. The Music Manager reads the previous run's playlist, or,
+  // when the program was started with a command line, hands that line to the
+  // main form (caption, then the command-line message) instead.
+  std::function<std::unique_ptr<MusicManagerPart>(MainForm& main_form, const std::string& startup_command_line)>
+      make_music_manager;
+  // Start-up step 8.
+  std::function<std::unique_ptr<ConfigurationPart>(MainForm& main_form)> make_configuration;
+  // Playback control over the interface, made right after the interface and
+  // dropped before it.
+  std::function<std::unique_ptr<PlaybackHost>(UserInterface& ui)> make_playback;
+  // Runs once the interface exists, before the pump starts: captures the joystick.
+  std::function<void(UserInterface& ui)> interface_started;
+  // Live hot keys, polled on every pump tick while UseHotkey is on.
+  std::function<void()> poll_hotkeys;
+  // Joystick messages reaching the main form: movement of joystick 1 and 2
+  // (928, 929), button down and up of joysticks 1 and 2 (949 ... 952).
+  std::function<void(UINT message, WPARAM wparam, LPARAM lparam)> joystick_message;
+  // Runs when the main form is torn down, after the pump has stopped and while
+  // the interface still exists: releases the joystick and takes Keep Down back,
+  // so the volume the sliders store is the restored one.
+  std::function<void()> before_interface_destroyed;
+};
+
+}  // namespace melodeck::shell

@@ -1,0 +1,89 @@
+#include "shell/startup.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "core/engine_binding.h"
+#include "core/settings_store.h"
+#include "forms/handles.h"
+#include "forms/message_box.h"
+#include "forms/message_loop.h"
+#include "shell/application_window.h"
+#include "shell/command_line.h"
+#include "shell/main_form.h"
+
+namespace melodeck::shell {
+namespace {
+
+// Returns true when settings from another version were wiped.
+bool CheckVersionStamp() {
+  std::string stored = ReadSetting(settings::kVersion);
+  if (IsCurrentVersionStamp(stored)) return false;
+  CleanUpRegistry();
+  WriteSetting(settings::kVersion, settings::kVersionStamp);
+  return true;
+}
+
+// Creates the single-instance mutex (kept open in `mutex` for the whole run).
+// When another copy already runs, hands it the command line and returns true.
+bool HandOverToRunningCopy(ApplicationWindow& application, const std::string& command_line,
+                           UniqueKernelHandle& mutex) {
+  std::string title = application.Title();
+  mutex.Reset(CreateMutexA(nullptr, FALSE, (title + "CheckPreviousInstance").c_str()));
+  if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  // Our own window must not be the one found.
+  application.SetTitle("_" + title);
+  if (!FindWindowA(kApplicationClass, title.c_str())) return false;
+  if (HWND running = FindWindowA(kMainFormClass, nullptr)) {
+    SetWindowTextA(running, command_line.c_str());
+    PostMessageA(running, kCommandLineMessage, kCommandLineParam, kCommandLineParam);
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunPlayer(const std::string& command_line, const ShellParts& parts) {
+  RestrictLibrarySearch();
+  bool open_configuration = CheckVersionStamp();
+  if (AsksForConfiguration(command_line)) open_configuration = true;
+
+  ApplicationWindow application;
+  UniqueKernelHandle instance_mutex;
+  if (HandOverToRunningCopy(application, command_line, instance_mutex)) return 0;
+
+  application.MakeToolWindow();
+  application.SetTitle(forms::kProductCaption);
+
+  // Torn down in reverse: the main form (and with it the interface) first.
+  std::unique_ptr<MusicManagerPart> music_manager;
+  std::unique_ptr<ConfigurationPart> configuration;
+  auto main_form = std::make_unique<MainForm>(application.Handle(), parts);
+  if (main_form->Failed()) {
+    forms::ShowMessage(nullptr, main_form->FailureText(), forms::kProductCaption, MB_OK | MB_ICONERROR);
+    return 0;
+  }
+
+  main_form->ShowStartupText("Initializing MusicManager...");
+  if (parts.make_music_manager) music_manager = parts.make_music_manager(*main_form, command_line);
+  main_form->SetMusicManager(music_manager.get());
+
+  main_form->ShowStartupText("Initializing Configuration...");
+  if (parts.make_configuration) configuration = parts.make_configuration(*main_form);
+
+  InterfaceFailure failure;
+  if (!main_form->StartInterface(&failure)) {
+    forms::ShowMessage(main_form->Handle(), failure.text, failure.caption.c_str());
+    main_form.reset();
+    return 0;
+  }
+  ShowWindow(main_form->Handle(), SW_HIDE);
+  if (open_configuration && configuration) configuration->ShowSystemPage();
+
+  forms::RunMessageLoop();
+  main_form.reset();
+  return 0;
+}
+
+}  // namespace melodeck::shell

@@ -1,0 +1,65 @@
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace melodeck::shell {
+namespace {
+
+TEST(CommandLineTail, KeepsWhatFollowsTheProgramNameUnchanged) {
+  struct Case {
+    const char* full;
+    const char* tail;
+  } cases[] = {
+      {"MELODECK.EXE", ""},
+      {"MELODECK.EXE C:\\MUSIC\\A.MP3", "C:\\MUSIC\\A.MP3"},
+      {"\"C:\\Program Files\\Melodeck\\MELODECK.EXE\" /c", "/c"},
+      {"\"C:\\Program Files\\Melodeck\\MELODECK.EXE\"", ""},
+      {"MELODECK.EXE   \"C:\\My Music\\A.MP3\"  ", "\"C:\\My Music\\A.MP3\"  "},
+      {"MELODECK.EXE\t/C x", "/C x"},
+      {"\"C:\\unterminated quote", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.tail, CommandLineTail(c.full)) << c.full;
+}
+
+TEST(CommandLineSwitch, OnlyTheWholeLineSlashCAsksForConfiguration) {
+  EXPECT_TRUE(AsksForConfiguration("/C"));
+  EXPECT_TRUE(AsksForConfiguration("/c"));
+  EXPECT_FALSE(AsksForConfiguration("/C x"));
+  EXPECT_FALSE(AsksForConfiguration(" /C"));
+  EXPECT_FALSE(AsksForConfiguration(""));
+}
+
+TEST(VersionStamp, ComparedAfterUpperCasing) {
+  EXPECT_TRUE(IsCurrentVersionStamp("1.0BETA"));
+  EXPECT_TRUE(IsCurrentVersionStamp("1.0beta"));
+  EXPECT_FALSE(IsCurrentVersionStamp(""));
+  EXPECT_FALSE(IsCurrentVersionStamp("0.9BETA"));
+  EXPECT_FALSE(IsCurrentVersionStamp("1.0BETA "));
+}
+
+TEST(CommandLineFile, EndingDecidesSongPlaylistOrNothing) {
+  struct Case {
+    const char* name;
+    CommandLineFile kind;
+  } cases[] = {
+      {"C:\\MUSIC\\A.MP3", CommandLineFile::kSong},
+      {"c:\\music\\a.mp2", CommandLineFile::kSong},
+      {"A.WAV", CommandLineFile::kSong},
+      {"A.vqf", CommandLineFile::kSong},
+      {"A.SH", CommandLineFile::kSong},
+      {".sh", CommandLineFile::kSong},
+      {"LIST.PLA", CommandLineFile::kPlaylist},
+      {"list.m3u", CommandLineFile::kPlaylist},
+      {"\"C:\\MUSIC\\A.MP3\"", CommandLineFile::kNothing},
+      {"/C", CommandLineFile::kNothing},
+      {"", CommandLineFile::kNothing},
+      {"A.MP3 ", CommandLineFile::kNothing},
+      {"A.OGG", CommandLineFile::kNothing},
+      {"MP3", CommandLineFile::kNothing},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.kind, ClassifyCommandLineFile(c.name)) << c.name;
+}
+
+}  // namespace
+}  // namespace melodeck::shell
