@@ -7,12 +7,27 @@
 #include "engine/decode/mpeg_tables.h"
 #include "engine/decode/synth.h"
 
+#if defined(__SSE2__) && !defined(MELODECK_NO_SIMD)
+#include <emmintrin.h>
+#endif
+
 namespace melodeck::decode {
 
 namespace {
 
 using tables::HuffBook;
 using tables::HuffEntry;
+
+inline uint64_t FromBigEndian(uint64_t v) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_bswap64(v);
+#else
+  uint64_t r = 0;
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(&v);
+  for (int i = 0; i < 8; ++i) r = (r << 8) | b[i];
+  return r;
+#endif
+}
 
 // MSB-first bit reader that never reads outside [p, p + bytes): bits past the
 // end read as zero.
@@ -26,7 +41,8 @@ class Bits {
     const size_t byte = pos_ >> 3;
     uint64_t v = 0;
     if (byte + 8 <= bytes_) {
-      for (int i = 0; i < 8; ++i) v = (v << 8) | p_[byte + i];
+      std::memcpy(&v, p_ + byte, 8);
+      v = FromBigEndian(v);
     } else {
       for (size_t i = 0; i < 8; ++i) v = (v << 8) | (byte + i < bytes_ ? p_[byte + i] : 0);
     }
@@ -558,9 +574,10 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
           if (is_right) is_max_s_[12] = is_max_s_[11];
         }
       }
-      // ---- Huffman decoding
+      // ---- Huffman decoding: xr gets sign * |value|^(4/3); the gains follow per band.
       const size_t part3_end = part2_start + size_t(g.part2_3_length);
-      int ix[576];
+      float* ix = xr;
+      const float* p43 = t.pow43;
       const int big_end = g.big_values * 2;
       int region1, region2;
       if (g.window_switching) {
@@ -577,36 +594,77 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
       for (int r = 0; r < 3; ++r) {
         const HuffBook& book = t.books[g.table_select[r]];
         if (!book.table) {
-          for (; i < region_end[r]; ++i) ix[i] = 0;
+          for (; i < region_end[r]; ++i) ix[i] = 0.0f;
           continue;
         }
         const int linbits = book.linbits;
+        if (linbits == 0) {
+          // Code (at most 19 bits) and both sign bits fit in one 32-bit look.
+          for (; i < region_end[r]; i += 2) {
+            const uint32_t peek = md.Peek32();
+            HuffEntry e = book.table[peek >> (32 - book.root_bits)];
+            int used = e.len;
+            if (e.sub != 0) {
+              e = book.table[e.value + ((peek << book.root_bits) >> (32 - e.sub))];
+              used = book.root_bits + e.len;
+            }
+            const int x = e.value >> 4, y = e.value & 15;
+            float fx = p43[x], fy = p43[y];
+            if (x) {
+              if ((peek << used) & 0x80000000u) fx = -fx;
+              ++used;
+            }
+            if (y) {
+              if ((peek << used) & 0x80000000u) fy = -fy;
+              ++used;
+            }
+            md.Skip(used);
+            ix[i] = fx;
+            ix[i + 1] = fy;
+          }
+          continue;
+        }
         for (; i < region_end[r]; i += 2) {
           const int v = HuffDecode(book, md);
           int x = v >> 4, y = v & 15;
-          if (x == 15 && linbits) x += int(md.Read(linbits));
-          if (x && md.Read(1)) x = -x;
-          if (y == 15 && linbits) y += int(md.Read(linbits));
-          if (y && md.Read(1)) y = -y;
-          ix[i] = x;
-          ix[i + 1] = y;
+          if (x == 15) x += int(md.Read(linbits));
+          float fx = p43[x];
+          if (x && md.Read(1)) fx = -fx;
+          if (y == 15) y += int(md.Read(linbits));
+          float fy = p43[y];
+          if (y && md.Read(1)) fy = -fy;
+          ix[i] = fx;
+          ix[i + 1] = fy;
         }
       }
       while (i + 4 <= 576 && md.pos() < part3_end) {
-        int v;
+        // A quadruple code (at most 6 bits) and its sign bits: one 32-bit look.
+        const uint32_t peek = md.Peek32();
+        int v, used;
         if (g.count1_table) {
-          v = int(md.Read(4)) ^ 15;
+          v = int(peek >> 28) ^ 15;
+          used = 4;
         } else {
-          v = HuffDecode(t.quad_a, md);
+          const HuffEntry e = t.quad_a.table[peek >> 26];
+          v = e.value;
+          used = e.len;
         }
         for (int k = 0; k < 4; ++k) {
-          int q = (v >> (3 - k)) & 1;
-          if (q && md.Read(1)) q = -1;
-          ix[i + k] = q;
+          if ((v >> (3 - k)) & 1) {
+            ix[i + k] = ((peek << used) & 0x80000000u) ? -1.0f : 1.0f;
+            ++used;
+          } else {
+            ix[i + k] = 0.0f;
+          }
         }
+        md.Skip(used);
         i += 4;
       }
       if (md.pos() > part3_end && i > big_end) i -= 4;  // the last quadruple ran past the data
+      // At half rate only the lower 16 subbands are heard (and the first lines
+      // of the next, for alias reduction); intensity stereo needs the rest to
+      // find where it starts.
+      if (half_rate_ && !(nch == 2 && h.mode == 1 && (h.mode_ext & 1))) i = std::min(i, 306);
       nonzero_[ch] = i;
       md.Seek(part3_end);
       // ---- requantisation
@@ -628,15 +686,9 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
         }
         const float mul = q + 448 < 0 ? 0.0f : t.pow2q[std::min(q + 448, 511)];
         const int end = std::min(bd.start + bd.width, 576);
-        for (int k = bd.start; k < end; ++k) {
-          if (k >= i) {
-            xr[k] = 0.0f;
-            continue;
-          }
-          const int v = ix[k];
-          const float m = t.pow43[v < 0 ? -v : v] * mul;
-          xr[k] = v < 0 ? -m : m;
-        }
+        const int live = std::min(end, i);
+        for (int k = bd.start; k < live; ++k) xr[k] *= mul;
+        for (int k = std::max(live, bd.start); k < end; ++k) xr[k] = 0.0f;
       }
     }
 
@@ -794,18 +846,33 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
           if (bt == 2) {
             std::memset(z, 0, sizeof(z));
             for (int w = 0; w < 3; ++w) {
-              for (int n = 0; n < 12; ++n) {
-                float s = 0.0f;
-                for (int k = 0; k < 6; ++k) s += x[3 * k + w] * t.imdct_short[n][k];
-                z[6 + 6 * w + n] += s * t.window[2][n];
+              float y[8] = {};
+              for (int k = 0; k < 6; ++k) {
+                const float xk = x[3 * k + w];
+                for (int m = 0; m < 8; ++m) y[m] += xk * t.imdct_short[k][m];
               }
+              float u[12];
+              for (int n = 0; n < 3; ++n) {
+                u[n] = y[n];
+                u[5 - n] = -y[n];
+                u[6 + n] = y[3 + n];
+                u[11 - n] = y[3 + n];
+              }
+              for (int n = 0; n < 12; ++n) z[6 + 6 * w + n] += u[n] * t.window[2][n];
             }
           } else {
+            float y[20] = {};
+            for (int k = 0; k < 18; ++k) {
+              const float xk = x[k];
+              const float* c = t.imdct_long[k];
+              for (int m = 0; m < 20; ++m) y[m] += xk * c[m];
+            }
             const float* win = t.window[bt];
-            for (int n = 0; n < 36; ++n) {
-              float s = 0.0f;
-              for (int k = 0; k < 18; ++k) s += x[k] * t.imdct_long[n][k];
-              z[n] = s * win[n];
+            for (int n = 0; n < 9; ++n) {
+              z[n] = y[n] * win[n];
+              z[17 - n] = -y[n] * win[17 - n];
+              z[18 + n] = y[9 + n] * win[18 + n];
+              z[35 - n] = y[9 + n] * win[35 - n];
             }
           }
           for (int k = 0; k < 18; ++k) {
@@ -822,10 +889,21 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
 }
 
 void FloatToPcm16(const float* in, int16_t* out, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+#if defined(__SSE2__) && !defined(MELODECK_NO_SIMD)
+  // Round to nearest even (the default mode, as lrintf) and saturate.
+  const __m128 scale = _mm_set1_ps(32768.0f);
+  const __m128 hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32768.0f);
+  for (; i + 8 <= n; i += 8) {
+    const __m128 a = _mm_max_ps(_mm_min_ps(_mm_mul_ps(_mm_loadu_ps(in + i), scale), hi), lo);
+    const __m128 b = _mm_max_ps(_mm_min_ps(_mm_mul_ps(_mm_loadu_ps(in + i + 4), scale), hi), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+  }
+#endif
+  for (; i < n; ++i) {
     float v = in[i] * 32768.0f;
     v = v > 32767.0f ? 32767.0f : (v < -32768.0f ? -32768.0f : v);
-    out[i] = int16_t(std::lrintf(v));
+    out[i] = v == v ? int16_t(std::lrintf(v)) : int16_t(0);
   }
 }
 

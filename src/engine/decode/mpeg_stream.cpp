@@ -53,6 +53,7 @@ class MpegDecoder : public AudioDecoder {
   uint32_t stream_bits_ = 0;     // masked header of the current stream
   int free_bytes_ = 0;           // free format frame size without padding
   int spf_out_ = 1152;           // output samples per frame
+  int first_spf_out_ = 1152;     // the same for the first frame (the seek index's unit)
   int64_t skip_ = 0;             // output samples dropped at the start
   int64_t total_ = -1;           // output samples after the skip, when exact
   int64_t produced_ = 0;         // output sample index of pcm_[0]
@@ -61,6 +62,7 @@ class MpegDecoder : public AudioDecoder {
   std::vector<float> planar_;
   std::vector<uint8_t> frame_;
   std::vector<int64_t> index_;
+  int64_t scanned_samples_ = 0;
   bool index_built_ = false;
   bool ended_ = false;
 };
@@ -219,6 +221,7 @@ bool MpegDecoder::Open(std::string* error) {
   reader_.Read(first, head, 4);
   stream_bits_ = ReadBe32(head) & MpegHeader::StreamMask();
   SetFormat(h);
+  first_spf_out_ = spf_out_;
   info_.container = Container::kMpeg;
   info_.bitrate = h.bitrate;
   frame_.resize(MpegFrameDecoder::kMaxFrameBytes);
@@ -273,9 +276,11 @@ bool MpegDecoder::Open(std::string* error) {
       if (error) *error = "no MPEG audio frames found";
       return false;
     }
-    total_ = int64_t(index_.size()) * spf_out_;
+    // Length from the scan (every frame's own size); the output is not trimmed.
+    info_.length_frames = scanned_samples_;
+    total_ = -1;
   }
-  info_.length_frames = total_;
+  if (total_ >= 0) info_.length_frames = total_;
   info_.length_exact = true;
   pos_ = first_audio_;
   return true;
@@ -283,6 +288,7 @@ bool MpegDecoder::Open(std::string* error) {
 
 bool MpegDecoder::BuildIndex() {
   index_.clear();
+  scanned_samples_ = 0;
   MpegHeader h;
   int bytes = 0;
   const uint32_t saved_bits = stream_bits_;
@@ -294,6 +300,7 @@ bool MpegDecoder::BuildIndex() {
     reader_.Read(p, head, 4);
     stream_bits_ = ReadBe32(head) & MpegHeader::StreamMask();
     index_.push_back(p);
+    scanned_samples_ += h.samples / (options_.half_rate ? 2 : 1);
     p += bytes;
   }
   stream_bits_ = saved_bits;
@@ -368,15 +375,18 @@ bool MpegDecoder::Seek(int64_t frame) {
   if (frame < 0) return false;
   if (!index_built_) BuildIndex();
   if (index_.empty()) return false;
-  if (total_ >= 0 && frame > total_) frame = total_;
+  if (frame > info_.length_frames) frame = info_.length_frames;
   const int64_t target = skip_ + frame;
-  const int64_t k = target / spf_out_;
+  // The index counts frames of the first frame's size; a stream that changes
+  // format part-way seeks approximately there.
+  const int spf = first_spf_out_;
+  const int64_t k = target / spf;
   decoder_->Reset();
   ended_ = false;
   pcm_len_ = pcm_pos_ = 0;
   if (k >= int64_t(index_.size())) {
     pos_ = end_;
-    produced_ = int64_t(index_.size()) * spf_out_;
+    produced_ = int64_t(index_.size()) * spf;
     ended_ = true;
     return true;
   }
@@ -390,13 +400,13 @@ bool MpegDecoder::Seek(int64_t frame) {
     if (!DecodeNext()) break;
   }
   pcm_len_ = pcm_pos_ = 0;
-  produced_ = k * spf_out_;
+  produced_ = k * spf;
   pos_ = index_[size_t(k)];
   if (!DecodeNext()) {
     ended_ = true;
     return true;
   }
-  pcm_pos_ = int(std::min<int64_t>(pcm_len_, target - produced_));
+  pcm_pos_ = int(std::clamp<int64_t>(target - produced_, 0, pcm_len_));
   if (total_ >= 0 && produced_ + pcm_len_ > skip_ + total_)
     pcm_len_ = int(std::max<int64_t>(pcm_pos_, skip_ + total_ - produced_));
   return true;

@@ -91,10 +91,16 @@ Tables* Build() {
 
   for (int i = 0; i < 8207; ++i) t.pow43[i] = float(std::pow(double(i), 4.0 / 3.0));
   for (int q = 0; q < 512; ++q) t.pow2q[q] = float(std::pow(2.0, (q - 448) / 4.0));
-  for (int i = 0; i < 36; ++i)
-    for (int k = 0; k < 18; ++k) t.imdct_long[i][k] = float(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
-  for (int i = 0; i < 12; ++i)
-    for (int k = 0; k < 6; ++k) t.imdct_short[i][k] = float(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
+  for (int k = 0; k < 18; ++k)
+    for (int m = 0; m < 20; ++m) {
+      const int n = m < 9 ? m : m + 9;
+      t.imdct_long[k][m] = m < 18 ? float(std::cos(kPi / 72 * (2 * n + 1 + 18) * (2 * k + 1))) : 0.0f;
+    }
+  for (int k = 0; k < 6; ++k)
+    for (int m = 0; m < 8; ++m) {
+      const int n = m < 3 ? m : m + 3;
+      t.imdct_short[k][m] = m < 6 ? float(std::cos(kPi / 24 * (2 * n + 1 + 6) * (2 * k + 1))) : 0.0f;
+    }
   for (int i = 0; i < 36; ++i) {
     const double s36 = std::sin(kPi / 36 * (i + 0.5));
     t.window[0][i] = float(s36);

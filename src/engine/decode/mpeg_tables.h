@@ -29,8 +29,10 @@ struct Tables {
   HuffBook quad_a;
   float pow43[8207];          // |i|^(4/3)
   float pow2q[512];           // 2^((q - 448) / 4), q index
-  float imdct_long[36][18];
-  float imdct_short[12][6];
+  // IMDCT kernels for the outputs that are not mirror images of others:
+  // [k][m] with output n = m for m < 9 (m < 3), else m + 9 (m + 3).
+  alignas(16) float imdct_long[18][20];
+  alignas(16) float imdct_short[6][8];
   float window[4][36];        // per block type (2 = the 12-point short window in [0..11])
   float alias_cs[8], alias_ca[8];
   alignas(16) float synth_window[512];       // D[i]

@@ -2,6 +2,7 @@
 // byte followed by data. Control 0xFF resets the decoder (as a seek does),
 // 0xFE toggles half rate, 0xFD toggles mono; any other value v takes the next
 // (v * 16 + 4) bytes as one frame.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> frame(data + pos, data + pos + n);
     const int samples = decoder.DecodeFrame(frame.data(), frame.size(), out, 1152);
     if (samples < 0 || samples > 1152) __builtin_trap();
+    // Damaged data may decode loud (the 16-bit conversion clips), but never to NaN or infinity.
     for (int i = 0; i < samples; ++i)
-      if (!(out[i] > -8.0f && out[i] < 8.0f) && out[i] != 0.0f) __builtin_trap();
+      if (!std::isfinite(out[i])) __builtin_trap();
     pos += n;
   }
   return 0;

@@ -16,7 +16,8 @@ using namespace melodeck::decode;
 namespace {
 
 void Usage() {
-  std::fprintf(stderr, "usage: melodeck-decode [--info] [--start SEC] [--float] [--mono] [--half] IN [OUT.wav]\n");
+  std::fprintf(stderr, "usage: melodeck-decode [--info] [--start SEC] [--float] [--mono] [--half] [--null] IN [OUT.wav]\n"
+               "  --null decodes (to 16-bit) and discards the output, for timing\n");
 }
 
 void Put32(std::FILE* f, uint32_t v) {
@@ -52,7 +53,7 @@ const char* ModeName(int mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool info = false, as_float = false;
+  bool info = false, as_float = false, discard = false;
   DecodeOptions options;
   double start = 0.0;
   std::vector<std::string> files;
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
       as_float = true;
     } else if (a == "--mono") {
       options.mono = true;
+    } else if (a == "--null") {
+      discard = true;
     } else if (a == "--half") {
       options.half_rate = true;
     } else if (a == "--start" && i + 1 < argc) {
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
       files.push_back(a);
     }
   }
-  if (files.empty() || files.size() > 2 || (files.size() == 1 && !info)) {
+  if (files.empty() || files.size() > 2 || (files.size() == 1 && !info && !discard)) {
     Usage();
     return 2;
   }
@@ -108,6 +111,16 @@ int main(int argc, char** argv) {
     std::printf("length: %lld samples, %.3f s%s\n", static_cast<long long>(si.length_frames),
                 si.sample_rate ? double(si.length_frames) / si.sample_rate : 0.0, si.length_exact ? "" : " (estimate)");
     std::printf("delay: %d\npadding: %d\n", si.encoder_delay, si.encoder_padding);
+  }
+  if (discard) {
+    std::vector<float> buf(4096 * 2);
+    std::vector<int16_t> pcm(4096 * 2);
+    uint64_t total = 0;
+    for (size_t n; (n = decoder->Decode(buf.data(), 4096)) != 0;) {
+      FloatToPcm16(buf.data(), pcm.data(), n * size_t(decoder->Info().channels));
+      total += n;
+    }
+    return total > 0 ? 0 : 1;
   }
   if (files.size() < 2) return 0;
   if (start > 0 && !decoder->Seek(static_cast<int64_t>(std::llround(start * si.sample_rate)))) {

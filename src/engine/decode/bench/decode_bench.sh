@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Decoding speed and memory of melodeck-decode beside mpg123 and ffmpeg on the
+# same files: 5-minute signals encoded here, decoded to nothing, single thread.
+set -uo pipefail
+build=${BUILD_DIR:?}
+tool="$build/program/melodeck-decode"
+data="$build/bench-data/decode"
+mkdir -p "$data"
+for t in sox lame twolame mpg123 ffmpeg; do
+  command -v "$t" >/dev/null || { echo "decode_bench: $t is not installed, skipped"; exit 0; }
+done
+[[ -x "$tool" ]] || { echo "decode_bench: $tool missing"; exit 1; }
+
+make_source() {  # rate file: 5 minutes of music-like stereo
+  [[ -f "$2" ]] || sox -n -r "$1" -c 2 -b 16 "$2" synth 300 sine 100-5000 pinknoise tremolo 5 40 gain -9 2>/dev/null
+}
+make_source 44100 "$data/src44.wav"
+make_source 24000 "$data/src24.wav"
+[[ -f "$data/cbr128.mp3" ]] || lame --quiet -b 128 -m j "$data/src44.wav" "$data/cbr128.mp3"
+[[ -f "$data/cbr320.mp3" ]] || lame --quiet -b 320 -m s "$data/src44.wav" "$data/cbr320.mp3"
+[[ -f "$data/vbr_v2.mp3" ]] || lame --quiet -V 2 "$data/src44.wav" "$data/vbr_v2.mp3"
+[[ -f "$data/mpeg2_24k.mp3" ]] || lame --quiet --resample 24 -b 64 "$data/src24.wav" "$data/mpeg2_24k.mp3"
+[[ -f "$data/layer2_192.mp2" ]] || twolame --quiet -b 192 "$data/src44.wav" "$data/layer2_192.mp2"
+
+# Best of three runs, in CPU seconds (user + system: the machine may be shared),
+# and the peak RSS: "seconds peak-kB".
+measure() {
+  local best="" rss=0 tmp
+  tmp=$(mktemp)
+  for _ in 1 2 3; do
+    /usr/bin/time -o "$tmp" -f "%U %S %M" "$@" >/dev/null 2>&1
+    read -r u s m <"$tmp"
+    local t
+    t=$(awk -v u="$u" -v s="$s" 'BEGIN{print u + s}')
+    if [[ -z "$best" ]] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
+    rss=$m
+  done
+  rm -f "$tmp"
+  echo "$best $rss"
+}
+
+printf "%-16s %10s %9s %9s %9s %8s %8s %9s %9s\n" file ours_s x_rt mpg123_s ffmpeg_s vs_mpg vs_ff half_s rss_kB
+for f in cbr128.mp3 cbr320.mp3 vbr_v2.mp3 mpeg2_24k.mp3 layer2_192.mp2; do
+  path="$data/$f"
+  seconds=$(soxi -D "$path" 2>/dev/null || echo 300)
+  read -r ours ours_rss < <(measure "$tool" --null "$path")
+  read -r half _ < <(measure "$tool" --null --half "$path")
+  read -r mpg mpg_rss < <(measure mpg123 -q -t "$path")
+  read -r ff _ < <(measure ffmpeg -v error -threads 1 -i "$path" -f null -)
+  awk -v f="$f" -v o="$ours" -v s="$seconds" -v m="$mpg" -v ff="$ff" -v h="$half" -v r="$ours_rss" -v mr="$mpg_rss" 'BEGIN{
+    printf "%-16s %10.3f %9.0f %9.3f %9.3f %8.2f %8.2f %9.3f %5d/%d\n", f, o, s/o, m, ff, m/o, ff/o, h, r, mr }'
+done
+echo "(vs_mpg, vs_ff: speed relative to mpg123 -q -t and ffmpeg -threads 1 -f null; >1 means we are faster;"
+echo " half_s: --half (half-rate synthesis); rss_kB: peak RSS of melodeck-decode / mpg123)"
