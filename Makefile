@@ -28,6 +28,7 @@ run: deps build-win64
 	@tools/run-player
 
 bench: deps build-bench
+	@tools/install-deps tools/packages-bench.txt
 	@tools/run-benchmarks build/bench
 
 fuzz: deps build-fuzz
