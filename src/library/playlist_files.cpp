@@ -10,15 +10,9 @@ namespace melodeck {
 
 PlaReadResult ParsePlaText(std::string_view text, char decimalSeparator) {
   PlaReadResult result;
-  size_t pos = 0;
-  for (;;) {
-    size_t lineEnd = text.find("\r\n", pos);
-    if (lineEnd == std::string_view::npos) break;  // text after the last CR LF is not a line
-    std::string_view line = TrimBlanks(text.substr(pos, lineEnd - pos));
-    pos = lineEnd + 2;
-    if (line.empty()) continue;
-    std::string_view key, value;
-    SplitKeyValue(line, &key, &value);
+  KeyValueLines lines(text);
+  std::string_view key, value;
+  while (lines.Next(&key, &value)) {
     if (key.empty() || value == "PLAY" || key == "//" || EqualsNoCase(key, "VERSION")) continue;
     if (EqualsNoCase(key, "ADD") || EqualsNoCase(key, "PLAY")) {
       result.Entries.push_back(PlaylistFileEntry{std::string(value), std::nullopt, std::nullopt});

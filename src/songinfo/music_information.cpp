@@ -263,15 +263,9 @@ std::string BuildInformationText(const tagMusicInformation& info) {
 
 bool ParseInformationText(std::string_view text, tagMusicInformation& info, ReadProblem* problem) {
   text = text.substr(0, kMaxInformationText);
-  size_t pos = 0;
-  for (;;) {
-    size_t lineEnd = text.find("\r\n", pos);
-    if (lineEnd == std::string_view::npos) break;  // text after the last CR LF is not a line
-    std::string_view line = TrimBlanks(text.substr(pos, lineEnd - pos));
-    pos = lineEnd + 2;
-    if (line.empty()) continue;
-    std::string_view key, value;
-    SplitKeyValue(line, &key, &value);
+  KeyValueLines lines(text);
+  std::string_view key, value;
+  while (lines.Next(&key, &value)) {
     if (key == "//") continue;
     if (EqualsNoCase(key, "VERSION")) {
       if (!ParseWholeNumber(value, &info.Version)) {
@@ -294,6 +288,7 @@ bool ParseInformationText(std::string_view text, tagMusicInformation& info, Read
       else if (value == "S6") info.FileType = kFileTypeS6;
       else if (value == "S7") info.FileType = kFileTypeS7;
     } else if (value == "LYRICBEGIN") {
+      size_t pos = lines.Position();
       size_t end = text.find("LYRICEND", pos);
       if (end == std::string_view::npos) {
         // Without its end the rest is all lyric, and none of it is trusted.
@@ -303,7 +298,7 @@ bool ParseInformationText(std::string_view text, tagMusicInformation& info, Read
       std::string_view lyric = text.substr(pos, end - pos);
       if (lyric.size() >= 2 && lyric.substr(lyric.size() - 2) == "\r\n") lyric.remove_suffix(2);
       info.LyricText = std::string(lyric.substr(0, kMaxLyricText));
-      pos = end + 8;
+      lines.MoveTo(end + 8);
     }
   }
   return true;

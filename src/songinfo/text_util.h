@@ -48,4 +48,30 @@ inline void SplitKeyValue(std::string_view line, std::string_view* key, std::str
   *value = rest;
 }
 
+// The non-blank "KEY value" lines of a CR LF text, one at a time. Text after the
+// last CR LF is not a line. Readers that take a block of raw text (a lyric) read
+// from Position() and continue with MoveTo().
+class KeyValueLines {
+ public:
+  explicit KeyValueLines(std::string_view text) : text_(text) {}
+
+  bool Next(std::string_view* key, std::string_view* value) {
+    for (;;) {
+      size_t line_end = text_.find("\r\n", pos_);
+      if (line_end == std::string_view::npos) return false;
+      std::string_view line = TrimBlanks(text_.substr(pos_, line_end - pos_));
+      pos_ = line_end + 2;
+      if (line.empty()) continue;
+      SplitKeyValue(line, key, value);
+      return true;
+    }
+  }
+  size_t Position() const { return pos_; }
+  void MoveTo(size_t position) { pos_ = position; }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
 }  // namespace melodeck
