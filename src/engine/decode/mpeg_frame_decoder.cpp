@@ -608,16 +608,13 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
               e = book.table[e.value + ((peek << book.root_bits) >> (32 - e.sub))];
               used = book.root_bits + e.len;
             }
+            static const float kSign[2] = {1.0f, -1.0f};
             const int x = e.value >> 4, y = e.value & 15;
-            float fx = p43[x], fy = p43[y];
-            if (x) {
-              if ((peek << used) & 0x80000000u) fx = -fx;
-              ++used;
-            }
-            if (y) {
-              if ((peek << used) & 0x80000000u) fy = -fy;
-              ++used;
-            }
+            const uint32_t nx = x != 0, ny = y != 0;
+            const float fx = p43[x] * kSign[((peek << used) >> 31) & nx];
+            used += int(nx);
+            const float fy = p43[y] * kSign[((peek << used) >> 31) & ny];
+            used += int(ny);
             md.Skip(used);
             ix[i] = fx;
             ix[i + 1] = fy;
@@ -649,13 +646,12 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
           v = e.value;
           used = e.len;
         }
+        static const float kQuad[4] = {0.0f, 0.0f, 1.0f, -1.0f};  // [nonzero << 1 | sign]
         for (int k = 0; k < 4; ++k) {
-          if ((v >> (3 - k)) & 1) {
-            ix[i + k] = ((peek << used) & 0x80000000u) ? -1.0f : 1.0f;
-            ++used;
-          } else {
-            ix[i + k] = 0.0f;
-          }
+          const uint32_t bit = uint32_t(v >> (3 - k)) & 1;
+          const uint32_t sign = ((peek << used) >> 31) & bit;
+          ix[i + k] = kQuad[bit << 1 | sign];
+          used += int(bit);
         }
         md.Skip(used);
         i += 4;
