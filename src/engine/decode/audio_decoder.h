@@ -94,4 +94,7 @@ class MemoryByteSource : public ByteSource {
 // Picks the container from the first bytes: "RIFF....WAVE" is WAV, anything else MPEG.
 Container SniffContainer(ByteSource& source);
 
+// Converts decoded samples (full scale 1.0) to 16-bit: rounded to nearest, clipped.
+void FloatToPcm16(const float* in, int16_t* out, size_t n);
+
 }  // namespace melodeck::decode

@@ -10,7 +10,7 @@ namespace melodeck::decode {
 
 class ByteReader {
  public:
-  explicit ByteReader(ByteSource* source) : source_(source), buffer_(1 << 16) {}
+  explicit ByteReader(ByteSource* source, size_t buffer = 8192) : source_(source), buffer_(buffer) {}
   // Copies up to n bytes at pos into dst; returns how many were available.
   size_t Read(int64_t pos, void* dst, size_t n) {
     if (pos < 0) return 0;

@@ -334,6 +334,22 @@ void MpegFrameDecoder::DecodeLayer2(const MpegHeader& h, const uint8_t* p, size_
       }
     }
   }
+  // Grouped codes of 3, 5 and 9 levels split into their three samples once, by table.
+  struct Groups {
+    uint8_t split3[32][3], split5[128][3], split9[1024][3];
+    Groups() {
+      for (int c = 0; c < 32; ++c) Split(c, 3, split3[c]);
+      for (int c = 0; c < 128; ++c) Split(c, 5, split5[c]);
+      for (int c = 0; c < 1024; ++c) Split(c, 9, split9[c]);
+    }
+    static void Split(int code, int levels, uint8_t* out) {
+      for (int j = 0; j < 3; ++j) {
+        out[j] = uint8_t(code % levels);
+        code /= levels;
+      }
+    }
+  };
+  static const Groups groups;
   for (int gr = 0; gr < 12; ++gr) {
     const int part = gr / 4;
     for (int sb = 0; sb < limit; ++sb) {
@@ -342,21 +358,23 @@ void MpegFrameDecoder::DecodeLayer2(const MpegHeader& h, const uint8_t* p, size_
         const int a = alloc[ch][sb];
         if (!a) continue;
         const int levels = rows[sb].levels[a - 1];
-        float v[3];
+        int q[3];
         if (levels == 3 || levels == 5 || levels == 9) {
-          int code = int(bits.Read(GroupBits(levels)));
-          for (int j = 0; j < 3; ++j) {
-            const int q = code % levels;
-            code /= levels;
-            v[j] = float(2 * q - levels + 1) / float(levels);
-          }
+          const int code = int(bits.Read(GroupBits(levels)));
+          const uint8_t* split = levels == 3 ? groups.split3[code & 31]
+                                 : levels == 5 ? groups.split5[code & 127]
+                                               : groups.split9[code & 1023];
+          q[0] = split[0];
+          q[1] = split[1];
+          q[2] = split[2];
         } else {
           const int nb = GroupBits(levels);
-          for (int j = 0; j < 3; ++j) v[j] = float(2 * int(bits.Read(nb)) - levels + 1) / float(levels);
+          for (int j = 0; j < 3; ++j) q[j] = int(bits.Read(nb));
         }
+        const float inv = 1.0f / float(levels);
         for (int c = (sb < bound ? ch : 0); c < (sb < bound ? ch + 1 : nch); ++c) {
-          const float scale = t.layer12_scale[scf[c][sb][part]];
-          for (int j = 0; j < 3; ++j) sb_[c][gr * 3 + j][sb] = v[j] * scale;
+          const float scale = t.layer12_scale[scf[c][sb][part]] * inv;
+          for (int j = 0; j < 3; ++j) sb_[c][gr * 3 + j][sb] = float(2 * q[j] - levels + 1) * scale;
         }
       }
     }
@@ -608,16 +626,13 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
               e = book.table[e.value + ((peek << book.root_bits) >> (32 - e.sub))];
               used = book.root_bits + e.len;
             }
+            static const float kSign[2] = {1.0f, -1.0f};
             const int x = e.value >> 4, y = e.value & 15;
-            float fx = p43[x], fy = p43[y];
-            if (x) {
-              if ((peek << used) & 0x80000000u) fx = -fx;
-              ++used;
-            }
-            if (y) {
-              if ((peek << used) & 0x80000000u) fy = -fy;
-              ++used;
-            }
+            const uint32_t nx = x != 0, ny = y != 0;
+            const float fx = p43[x] * kSign[((peek << used) >> 31) & nx];
+            used += int(nx);
+            const float fy = p43[y] * kSign[((peek << used) >> 31) & ny];
+            used += int(ny);
             md.Skip(used);
             ix[i] = fx;
             ix[i + 1] = fy;
@@ -649,13 +664,12 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
           v = e.value;
           used = e.len;
         }
+        static const float kQuad[4] = {0.0f, 0.0f, 1.0f, -1.0f};  // [nonzero << 1 | sign]
         for (int k = 0; k < 4; ++k) {
-          if ((v >> (3 - k)) & 1) {
-            ix[i + k] = ((peek << used) & 0x80000000u) ? -1.0f : 1.0f;
-            ++used;
-          } else {
-            ix[i + k] = 0.0f;
-          }
+          const uint32_t bit = uint32_t(v >> (3 - k)) & 1;
+          const uint32_t sign = ((peek << used) >> 31) & bit;
+          ix[i + k] = kQuad[bit << 1 | sign];
+          used += int(bit);
         }
         md.Skip(used);
         i += 4;

@@ -56,10 +56,9 @@ class MpegDecoder : public AudioDecoder {
   int first_spf_out_ = 1152;     // the same for the first frame (the seek index's unit)
   int64_t skip_ = 0;             // output samples dropped at the start
   int64_t total_ = -1;           // output samples after the skip, when exact
-  int64_t produced_ = 0;         // output sample index of pcm_[0]
-  std::vector<float> pcm_;       // interleaved output of the current frame
+  int64_t produced_ = 0;         // output sample index of the current frame's first sample
   int pcm_len_ = 0, pcm_pos_ = 0, pcm_channels_ = 0, pcm_rate_ = 0;
-  std::vector<float> planar_;
+  std::vector<float> planar_;    // the current frame's samples, one channel after the other
   std::vector<uint8_t> frame_;
   std::vector<int64_t> index_;
   int64_t scanned_samples_ = 0;
@@ -225,7 +224,6 @@ bool MpegDecoder::Open(std::string* error) {
   info_.container = Container::kMpeg;
   info_.bitrate = h.bitrate;
   frame_.resize(MpegFrameDecoder::kMaxFrameBytes);
-  pcm_.resize(1152 * 2);
   planar_.resize(1152 * 2);
 
   // Xing/Info or VBRI header in the first frame.
@@ -321,10 +319,7 @@ bool MpegDecoder::DecodeNext() {
   pos_ = p + bytes;
   const int samples = decoder_->DecodeFrame(frame_.data(), n, planar_.data(), 1152);
   if (samples <= 0) return false;
-  const int ch = MpegFrameDecoder::OutputChannels(h, options_.mono);
-  for (int i = 0; i < samples; ++i)
-    for (int c = 0; c < ch; ++c) pcm_[size_t(i * ch + c)] = planar_[size_t(c * 1152 + i)];
-  pcm_channels_ = ch;
+  pcm_channels_ = MpegFrameDecoder::OutputChannels(h, options_.mono);
   pcm_rate_ = h.sample_rate / (options_.half_rate ? 2 : 1);
   pcm_len_ = samples;
   pcm_pos_ = 0;
@@ -360,8 +355,17 @@ size_t MpegDecoder::Decode(float* out, size_t max_frames) {
       continue;
     }
     const size_t take = std::min(max_frames - written, size_t(pcm_len_ - pcm_pos_));
-    std::memcpy(out + written * size_t(pcm_channels_), pcm_.data() + size_t(pcm_pos_ * pcm_channels_),
-                take * size_t(pcm_channels_) * sizeof(float));
+    float* dst = out + written * size_t(pcm_channels_);
+    const float* left = planar_.data() + pcm_pos_;
+    if (pcm_channels_ == 1) {
+      std::memcpy(dst, left, take * sizeof(float));
+    } else {
+      const float* right = left + 1152;
+      for (size_t i = 0; i < take; ++i) {
+        dst[2 * i] = left[i];
+        dst[2 * i + 1] = right[i];
+      }
+    }
     written += take;
     pcm_pos_ += int(take);
   }

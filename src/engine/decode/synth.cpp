@@ -80,6 +80,58 @@ inline void MulAdd(float* acc, const float* a, const float* b, int n) {
 #endif
 }
 
+
+// acc[j] += a * b[j] for j < N, in the same order with or without SSE2.
+template <int N>
+inline void MulAddScalar(float* acc, float a, const float* b) {
+#ifdef MELODECK_SYNTH_SSE2
+  const __m128 va = _mm_set1_ps(a);
+  for (int j = 0; j < N; j += 4) _mm_store_ps(acc + j, _mm_add_ps(_mm_load_ps(acc + j), _mm_mul_ps(va, _mm_load_ps(b + j))));
+#else
+  for (int j = 0; j < N; ++j) acc[j] += a * b[j];
+#endif
+}
+
+// The odd outputs of the 32-point DCT as a 16 x 16 product, which vectorises
+// better than splitting further: c[k][m] = cos(pi (2m + 1)(2k + 1) / 64).
+struct OddTable {
+  alignas(16) float c[16][16];
+  alignas(16) float c16[8][8];  // the same for the 16-point DCT of half-rate synthesis
+  OddTable() {
+    for (int k = 0; k < 16; ++k)
+      for (int m = 0; m < 16; ++m) c[k][m] = float(std::cos(3.14159265358979323846 * (2 * m + 1) * (2 * k + 1) / 64));
+    for (int k = 0; k < 8; ++k)
+      for (int m = 0; m < 8; ++m) c16[k][m] = float(std::cos(3.14159265358979323846 * (2 * m + 1) * (2 * k + 1) / 32));
+  }
+};
+const OddTable g_odd;
+
+inline void Dct32(const float* in, float* out) {
+  float g[16];
+  alignas(16) float odd[16] = {};
+  for (int k = 0; k < 16; ++k) g[k] = in[k] + in[31 - k];
+  for (int k = 0; k < 16; ++k) MulAddScalar<16>(odd, in[k] - in[31 - k], g_odd.c[k]);
+  float even[16];
+  DctII<16>(g, even);
+  for (int m = 0; m < 16; ++m) {
+    out[2 * m] = even[m];
+    out[2 * m + 1] = odd[m];
+  }
+}
+
+inline void Dct16(const float* in, float* out) {
+  float g[8];
+  alignas(16) float odd[8] = {};
+  for (int k = 0; k < 8; ++k) g[k] = in[k] + in[15 - k];
+  for (int k = 0; k < 8; ++k) MulAddScalar<8>(odd, in[k] - in[15 - k], g_odd.c16[k]);
+  float even[8];
+  DctII<8>(g, even);
+  for (int m = 0; m < 8; ++m) {
+    out[2 * m] = even[m];
+    out[2 * m + 1] = odd[m];
+  }
+}
+
 }  // namespace
 
 void Synthesize(float* v, int* pos, const float* s, float* out) {
@@ -87,7 +139,7 @@ void Synthesize(float* v, int* pos, const float* s, float* out) {
   *pos = (*pos - 64) & 1023;
   float* vv = v + *pos;
   float a[32];
-  DctII<32>(s, a);
+  Dct32(s, a);
   for (int i = 0; i < 16; ++i) vv[i] = a[i + 16];
   vv[16] = 0.0f;
   for (int i = 17; i < 48; ++i) vv[i] = -a[48 - i];
@@ -107,7 +159,7 @@ void SynthesizeHalf(float* v, int* pos, const float* s, float* out) {
   *pos = (*pos - 32) & 511;
   float* vv = v + *pos;
   float a[16];
-  DctII<16>(s, a);
+  Dct16(s, a);
   for (int i = 0; i < 8; ++i) vv[i] = a[i + 8];
   vv[8] = 0.0f;
   for (int i = 9; i < 24; ++i) vv[i] = -a[24 - i];

@@ -99,14 +99,18 @@ bool WavDecoder::Open(std::string* error) {
 
 float WavDecoder::Sample(const uint8_t* p) const {
   if (format_ == 3) {
+    // Float data may hold anything: NaN becomes silence, and values are held
+    // to a range later processing can take (the output clips well inside it).
+    double d;
     if (bits_ == 32) {
       float f;
       std::memcpy(&f, p, 4);
-      return f == f ? f : 0.0f;
+      d = f;
+    } else {
+      std::memcpy(&d, p, 8);
     }
-    double d;
-    std::memcpy(&d, p, 8);
-    return d == d ? float(d) : 0.0f;
+    if (!(d == d)) return 0.0f;
+    return float(std::clamp(d, -4.0, 4.0));
   }
   switch (bits_) {
     case 8: return (int(p[0]) - 128) / 128.0f;

@@ -22,12 +22,12 @@ make_source 24000 "$data/src24.wav"
 [[ -f "$data/mpeg2_24k.mp3" ]] || lame --quiet --resample 24 -b 64 "$data/src24.wav" "$data/mpeg2_24k.mp3"
 [[ -f "$data/layer2_192.mp2" ]] || twolame --quiet -b 192 "$data/src44.wav" "$data/layer2_192.mp2"
 
-# Best of three runs, in CPU seconds (user + system: the machine may be shared),
+# Best of five runs, in CPU seconds (user + system: the machine may be shared),
 # and the peak RSS: "seconds peak-kB".
 measure() {
   local best="" rss=0 tmp
   tmp=$(mktemp)
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     /usr/bin/time -o "$tmp" -f "%U %S %M" "$@" >/dev/null 2>&1
     read -r u s m <"$tmp"
     local t

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const size_t n = decoder->Decode(out.data(), 333);
       if (n == 0) break;
       for (size_t i = 0; i < n * size_t(decoder->Info().channels); ++i)
-        if (!(out[i] >= -2.0f && out[i] <= 2.0f)) __builtin_trap();
+        if (!(out[i] >= -4.0f && out[i] <= 4.0f)) __builtin_trap();
       total += n;
       if (total > (1u << 20)) break;
     }

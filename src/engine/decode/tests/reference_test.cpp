@@ -61,7 +61,10 @@ class ReferenceTest : public ::testing::TestWithParam<Case> {
     std::string missing;
     if (MissingTools(&missing)) GTEST_SKIP() << missing << " is not installed";
     const Case& c = GetParam();
-    dir_ = TmpDir() + "/" + c.name;
+    // Own folder per test: ctest may run the tests of one case side by side.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    test = test.substr(0, test.find('/'));
+    dir_ = TmpDir() + "/" + c.name + "-" + test;
     std::filesystem::create_directories(dir_);
     src_ = dir_ + "/src.wav";
     coded_ = dir_ + (std::string(c.encoder).find("lame") == 0 ? "/coded.mp3" : "/coded.mp2");

@@ -1,6 +1,7 @@
 // The WAV reader: sample formats, chunk layouts, truncation and bad headers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/decode/tests/test_util.h"
@@ -151,6 +152,18 @@ TEST(WavTest, BadHeadersAreRejected) {
     EXPECT_EQ(OpenBytes(c.wav, Container::kWav, {}, &error), nullptr) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
   }
+}
+
+TEST(WavTest, FloatExtremesAreTamed) {
+  const float values[4] = {std::nanf(""), 1e30f, -INFINITY, 0.5f};
+  std::vector<uint8_t> data(16);
+  std::memcpy(data.data(), values, 16);
+  const std::vector<float> out = Decode(MakeWav({3, 2, 8000, 32}, data));
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], 0.0f);
+  EXPECT_EQ(out[1], 4.0f);
+  EXPECT_EQ(out[2], -4.0f);
+  EXPECT_EQ(out[3], 0.5f);
 }
 
 TEST(WavTest, SeekIsExact) {
