@@ -61,7 +61,7 @@ Picture LoadPicture(const std::string& path, const TintPercent& tint) {
 }
 
 SkinObject::SkinObject(SkinSet& set, ObjectKind kind, std::string name, SkinObject* parent)
-    : set_(set), kind_(kind), name_(std::move(name)), parent_(parent) {
+    : set_(set), kind_(kind), name_(std::move(name)), skin_name_(set.current_skin()), parent_(parent) {
   if (parent_) parent_window_ = parent_->window();
 }
 

@@ -45,6 +45,9 @@ class SkinHost {
   // Integer settings of the player's section; a missing value is created with
   // the default, `store` writes the default.
   virtual int ReadIntSetting(const std::string& name, int default_value, bool store) = 0;
+  virtual std::string ReadTextSetting(const std::string& name, const std::string& default_value, bool store) = 0;
+  // Progress while skins load ("Loading Skin0...").
+  virtual void ShowStartupText(const std::string& /*text*/) {}
   // Commands a button runs that reach beyond the skin objects (playback,
   // engine switches, menus, other windows).
   virtual void RunCommand(SkinButton& button, Command command) = 0;
@@ -78,6 +81,8 @@ class SkinObject : public ScriptNode, protected CommonScanHost {
 
   ObjectKind kind() const { return kind_; }
   const std::string& name() const { return name_; }
+  // The skin the object was built from (its saved values are named after it).
+  const std::string& skin_name() const { return skin_name_; }
   SkinObject* parent() const { return parent_; }
   void DetachFromParent() { parent_ = nullptr; }
   HWND window() const { return window_; }
@@ -144,6 +149,7 @@ class SkinObject : public ScriptNode, protected CommonScanHost {
   SkinSet& set_;
   ObjectKind kind_;
   std::string name_;
+  std::string skin_name_;
   SkinObject* parent_;
   HWND parent_window_ = nullptr;
   std::array<Picture, kPictureSlots> pictures_;
@@ -281,6 +287,16 @@ class SkinSet : public ObjectFactory {
   std::vector<std::unique_ptr<SkinObject>> owned_;  // every object built, in creation order
   SkinWindow* main_window_ = nullptr;
 };
+
+inline constexpr int kSkinSlots = 4;
+
+// Reads the four skin slots (settings Skin0..Skin3) from skin_directory into
+// the set. A slot named "." or "" stays empty; a slot whose UI.TXT cannot be
+// read is switched off ("."), except slot 0, which falls back to DEFAULT.
+// slot_windows receives the first object of each slot. Returns whether a
+// main window was made.
+bool LoadSkinSlots(SkinSet& set, const std::string& skin_directory,
+                   std::array<SkinObject*, kSkinSlots>& slot_windows);
 
 // Loads a bitmap file as a DIB section and tints it; empty on failure.
 Picture LoadPicture(const std::string& path, const TintPercent& tint);

@@ -146,4 +146,32 @@ void SkinSet::BuildObject(const ObjectBlock& block) {
   raw->Build(block);
 }
 
+bool LoadSkinSlots(SkinSet& set, const std::string& skin_directory,
+                   std::array<SkinObject*, kSkinSlots>& slot_windows) {
+  static const char* const kDefaults[kSkinSlots] = {"DEFAULT", "CONSOLE", ".", "."};
+  SkinHost& host = set.host();
+  for (int i = 0; i < kSkinSlots; ++i) {
+    slot_windows[i] = nullptr;
+    const std::string setting = "Skin" + std::to_string(i);
+    const std::string name = host.ReadTextSetting(setting, kDefaults[i], false);
+    if (name.empty() || name == ".") continue;
+    host.ShowStartupText("Loading Skin" + std::to_string(i) + "...");
+    SkinObject* first = nullptr;
+    if (!set.ReadSkin(skin_directory, name, &first)) {
+      if (i == 0) {
+        host.ReadTextSetting(setting, "DEFAULT", true);
+        set.ReadSkin(skin_directory, "DEFAULT", &first);
+      } else {
+        host.ReadTextSetting(setting, ".", true);
+        continue;
+      }
+    }
+    if (first) {
+      first->DetachFromParent();
+      slot_windows[i] = first;
+    }
+  }
+  return set.main_window() != nullptr;
+}
+
 }  // namespace melodeck::skin

@@ -30,7 +30,7 @@ SkinWindow::SkinWindow(SkinSet& set, std::string name, SkinObject* parent)
 SkinWindow::~SkinWindow() { SaveValues(); }
 
 std::string SkinWindow::SettingName(const char* suffix) const {
-  return WindowSettingName(set().current_skin(), name(), suffix);
+  return WindowSettingName(skin_name(), name(), suffix);
 }
 
 Size SkinWindow::TileCell() const {

@@ -76,6 +76,11 @@ class TestHost : public SkinHost {
   int ReadIntSetting(const std::string& name, int default_value, bool store) override {
     return melodeck::ReadIntSetting("PL", name.c_str(), default_value, store);
   }
+  std::string ReadTextSetting(const std::string& name, const std::string& default_value, bool store) override {
+    return melodeck::ReadTextSetting("PL", name.c_str(), default_value, store);
+  }
+  void ShowStartupText(const std::string& text) override { startup_texts.push_back(text); }
+  std::vector<std::string> startup_texts;
   void RunCommand(SkinButton& button, Command command) override {
     commands.push_back({button.name(), command, button.command_state()});
   }
@@ -386,6 +391,38 @@ TEST_F(SkinObjectsTest, DeliveredSkinsLoad) {
   for (int y = 0; y < client.height; y += 4)
     for (int x = 0; x < client.width; x += 4) coloured += client.At(x, y) != 0 ? 1 : 0;
   EXPECT_GT(coloured, (r.width / 4) * (r.height / 4) / 2);
+}
+
+TEST_F(SkinObjectsTest, SkinSlotsFallBackAndSwitchOffWhatCannotBeRead) {
+  const std::string window = "OBJECT MAIN = WINDOW { WIDTH = 20 ; HEIGHT = 20 ; }";
+  CreateDirectoryA(Path("DEFAULT").c_str(), nullptr);
+  WriteText(Path("DEFAULT\\UI.TXT"), window);
+  CreateDirectoryA(Path("EXTRA").c_str(), nullptr);
+  WriteText(Path("EXTRA\\UI.TXT"), "OBJECT SIDE = WINDOW { WIDTH = 20 ; HEIGHT = 20 ; }");
+  // Slot 0 names a missing skin, slot 1 one without UI.TXT, slot 2 a good one.
+  melodeck::ReadTextSetting("PL", "Skin0", "GONE", true);
+  melodeck::ReadTextSetting("PL", "Skin1", "NOWHERE", true);
+  melodeck::ReadTextSetting("PL", "Skin2", "EXTRA", true);
+  SkinSet set(host_);
+  std::array<SkinObject*, kSkinSlots> slots{};
+  EXPECT_TRUE(LoadSkinSlots(set, dir_ + "\\", slots));
+  EXPECT_EQ(melodeck::ReadTextSetting("PL", "Skin0", "", false), "DEFAULT");
+  EXPECT_EQ(melodeck::ReadTextSetting("PL", "Skin1", "", false), ".");
+  EXPECT_EQ(melodeck::ReadTextSetting("PL", "Skin3", "", false), ".");
+  ASSERT_NE(slots[0], nullptr);
+  EXPECT_EQ(slots[0]->name(), "MAIN");
+  EXPECT_EQ(slots[1], nullptr);
+  ASSERT_NE(slots[2], nullptr);
+  EXPECT_EQ(slots[2]->name(), "SIDE");
+  EXPECT_EQ(set.main_window(), slots[0]);
+  EXPECT_EQ(host_.startup_texts, (std::vector<std::string>{"Loading Skin0...", "Loading Skin1...", "Loading Skin2..."}));
+}
+
+TEST_F(SkinObjectsTest, NoSkinAtAllMakesNoMainWindow) {
+  SkinSet set(host_);
+  std::array<SkinObject*, kSkinSlots> slots{};
+  EXPECT_FALSE(LoadSkinSlots(set, dir_ + "\\", slots));
+  EXPECT_EQ(set.count(), 0u);
 }
 
 }  // namespace
