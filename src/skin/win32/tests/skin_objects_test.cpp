@@ -357,6 +357,38 @@ TEST_F(SkinObjectsTest, DraggingMovesAWindowThatCanMove) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(SkinObjectsTest, ChildrenFollowTheirAnchorsAndDockedWindowsFollowTheMain) {
+  SkinSet set(host_);
+  ASSERT_TRUE(Load(set, "A", R"(
+OBJECT MAIN = WINDOW { LEFT = 100 ; TOP = 100 ; WIDTH = 200 ; HEIGHT = 100 ; TYPE = CANMOVE | CANSIZE ;
+  OBJECT CORNER = PANEL { LEFT = 170 ; TOP = 70 ; WIDTH = 20 ; HEIGHT = 20 ; TYPE = ALIGNC ; }
+  OBJECT STRIP = PANEL { LEFT = 10 ; TOP = 10 ; WIDTH = 180 ; HEIGHT = 10 ; TYPE = ALIGNAB ; }
+  OBJECT STILL = PANEL { LEFT = 10 ; TOP = 30 ; WIDTH = 30 ; HEIGHT = 10 ; }
+}
+OBJECT DOCKED = WINDOW { LEFT = 100 ; TOP = 200 ; WIDTH = 200 ; HEIGHT = 50 ; TYPE = DOCKING ; }
+OBJECT FREE = WINDOW { LEFT = 400 ; TOP = 400 ; WIDTH = 50 ; HEIGHT = 50 ; }
+)"));
+  HWND main = set.Find("MAIN")->window();
+  SetWindowPos(main, nullptr, 0, 0, 220, 110, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  wintest::PumpMessages(50ms);
+  EXPECT_EQ(set.Find("CORNER")->rect(), (Rect{190, 80, 20, 20}));
+  EXPECT_EQ(set.Find("STRIP")->rect(), (Rect{10, 10, 200, 10}));
+  EXPECT_EQ(set.Find("STILL")->rect(), (Rect{10, 30, 30, 10}));
+  RECT child{};
+  GetWindowRect(set.Find("CORNER")->window(), &child);
+  EXPECT_EQ(child.left, 100 + 190);
+
+  SetWindowPos(main, nullptr, 130, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  wintest::PumpMessages(50ms);
+  RECT docked{}, free{};
+  GetWindowRect(set.Find("DOCKED")->window(), &docked);
+  GetWindowRect(set.Find("FREE")->window(), &free);
+  EXPECT_EQ(docked.left, 130);
+  EXPECT_EQ(docked.top, 190);
+  EXPECT_EQ(free.left, 400);
+  EXPECT_EQ(free.top, 400);
+}
+
 TEST_F(SkinObjectsTest, TheObjectListStopsAt512) {
   std::string script = "OBJECT MAIN = WINDOW { WIDTH = 10 ; HEIGHT = 10 ;\n";
   for (int i = 0; i < 520; ++i) script += "OBJECT P" + std::to_string(i) + " = PANEL { FUNCTION = F" + std::to_string(i) + " ; }\n";
