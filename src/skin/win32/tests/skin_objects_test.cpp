@@ -389,6 +389,39 @@ OBJECT FREE = WINDOW { LEFT = 400 ; TOP = 400 ; WIDTH = 50 ; HEIGHT = 50 ; }
   EXPECT_EQ(free.top, 400);
 }
 
+TEST_F(SkinObjectsTest, WindowButtonsCloseHideAndToggleTheirWindows) {
+  SkinSet set(host_);
+  ASSERT_TRUE(Load(set, "C", R"(
+OBJECT MAIN = WINDOW { LEFT = 100 ; TOP = 100 ; WIDTH = 120 ; HEIGHT = 40 ;
+  OBJECT MAINCLOSE = BUTTON { FUNCTION = CLOSE ; LEFT = 0 ; TOP = 0 ; WIDTH = 20 ; HEIGHT = 20 ; }
+  OBJECT TOGGLE = BUTTON { FUNCTION = SHOWANDHIDE ; TYPE = DOUBLESTATEBUTTON ; STATE = DOWN ; TARGET = SIDE ;
+                           LEFT = 30 ; TOP = 0 ; WIDTH = 20 ; HEIGHT = 20 ; }
+}
+OBJECT SIDE = WINDOW { LEFT = 100 ; TOP = 200 ; WIDTH = 120 ; HEIGHT = 40 ;
+  OBJECT SIDECLOSE = BUTTON { FUNCTION = CLOSE ; LEFT = 0 ; TOP = 0 ; WIDTH = 20 ; HEIGHT = 20 ; }
+}
+)"));
+  HWND side = set.Find("SIDE")->window();
+  ASSERT_TRUE(IsWindowVisible(side));
+  wintest::Click(set.Find("SIDECLOSE")->window(), {5, 5});
+  EXPECT_FALSE(IsWindowVisible(side));
+  EXPECT_EQ(host_.quits, 0);
+  // The toggle was down; pressing it twice shows the window again.
+  wintest::Click(set.Find("TOGGLE")->window(), {5, 5});
+  EXPECT_FALSE(IsWindowVisible(side));
+  wintest::Click(set.Find("TOGGLE")->window(), {5, 5});
+  EXPECT_TRUE(IsWindowVisible(side));
+  EXPECT_TRUE(set.Find("SIDE")->visible());
+  // Closing the main window, by button or from the system menu, ends the program.
+  wintest::Click(set.Find("MAINCLOSE")->window(), {5, 5});
+  EXPECT_EQ(host_.quits, 1);
+  SendMessageA(set.Find("MAIN")->window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(host_.quits, 2);
+  SendMessageA(side, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindowVisible(side));
+  EXPECT_EQ(host_.quits, 2);
+}
+
 TEST_F(SkinObjectsTest, TheObjectListStopsAt512) {
   std::string script = "OBJECT MAIN = WINDOW { WIDTH = 10 ; HEIGHT = 10 ;\n";
   for (int i = 0; i < 520; ++i) script += "OBJECT P" + std::to_string(i) + " = PANEL { FUNCTION = F" + std::to_string(i) + " ; }\n";
