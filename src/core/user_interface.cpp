@@ -27,6 +27,9 @@ class UserInterface::SkinBridge : public skin::SkinHost {
   void ShowStartupText(const std::string& text) override { ui_.ShowStartupText(text); }
   void RunCommand(skin::SkinButton& button, skin::Command command) override { ui_.RunSkinCommand(button, command); }
   bool HelpMode() const override { return ui_.HelpMode(); }
+  void OpenPopup(skin::Point at, const std::string& name, skin::SkinObject* owner) override {
+    ui_.OpenPopup(at, name, owner);
+  }
   void Quit() override { ui_.Quit(); }
 
  private:
@@ -64,9 +67,34 @@ void UserInterface::BroadcastCommand(bool run, const std::string& name, uint32_t
   if (skins_) skins_->BroadcastCommand(run, name, value, state);
 }
 
+void UserInterface::OpenPopup(skin::Point at, const std::string& name, skin::SkinObject* owner) {
+  if (owner) owner->SetPopupOpen(true);
+  const skin::PopupTarget target = skin::PopupTargetFromName(name);
+  if (target == skin::PopupTarget::NamedWindow) {
+    if (skins_) skins_->OpenNamedWindow(name);
+  } else if (menu_handler_) {
+    menu_handler_(target, at, owner);
+  }
+  if (owner) owner->SetPopupOpen(false);
+}
+
 void UserInterface::RunSkinCommand(skin::SkinButton& button, skin::Command command) {
   const int state = button.command_state();
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const skin::Point below = skin::PopupMenuPoint({cursor.x, cursor.y});
   switch (command) {
+    case skin::Command::Popup:
+      OpenPopup(below, button.common().popup, button.parent());
+      return;
+    case skin::Command::TopState:
+    case skin::Command::PopupState:
+    case skin::Command::DockingState:
+      OpenPopup(below, "WINDOW", button.parent());
+      return;
+    case skin::Command::OpenFile:
+      OpenPopup(below, "ADD", button.RootObject());
+      return;
     case skin::Command::ShuffleState:
       shuffle_ = state;
       return;

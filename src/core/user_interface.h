@@ -93,6 +93,12 @@ class UserInterface {
   // windows carry out (PLAY, STOP, MUSICMANAGER, POPUP, ...).
   using CommandHandler = std::function<void(skin::SkinButton& button, skin::Command command)>;
   void SetCommandHandler(CommandHandler handler) { command_handler_ = std::move(handler); }
+  // Opens what a popup name names at a screen point: named skin windows here,
+  // the menus through the menu handler; the owner's popup-open flag is set
+  // meanwhile.
+  void OpenPopup(skin::Point at, const std::string& name, skin::SkinObject* owner);
+  using MenuHandler = std::function<void(skin::PopupTarget menu, skin::Point at, skin::SkinObject* owner)>;
+  void SetMenuHandler(MenuHandler handler) { menu_handler_ = std::move(handler); }
 
  private:
   UserInterface(HWND owner_window, StartupScreen* startup_screen);
@@ -117,6 +123,7 @@ class UserInterface {
   int shuffle_ = 0;
   int help_mode_ = 0;
   CommandHandler command_handler_;
+  MenuHandler menu_handler_;
   // Declared last: the skin objects go before what they call into.
   std::unique_ptr<SkinBridge> skin_bridge_;
   std::unique_ptr<skin::SkinSet> skins_;

@@ -271,6 +271,9 @@ class SkinSet : public ObjectFactory {
   SkinObject* FindCommandObject(const std::string& name) const;
   void BroadcastCommand(bool run, const std::string& name, uint32_t value, int state);
   void RelayoutChildren(SkinObject* object, int dx, int dy);
+  // A popup naming a skin window: the top-level window of that name opens
+  // at the cursor, topmost. False when there is none.
+  bool OpenNamedWindow(const std::string& name);
   void MoveDockedWindows(SkinWindow* moving, Point offset);
   std::optional<std::size_t> IndexOf(const SkinObject* object) const;
 

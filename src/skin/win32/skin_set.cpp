@@ -103,6 +103,26 @@ void SkinSet::RelayoutChildren(SkinObject* object, int dx, int dy) {
   }
 }
 
+bool SkinSet::OpenNamedWindow(const std::string& name) {
+  SkinObject* window = nullptr;
+  for (SkinObject* o : list_) {
+    if (o->kind() == ObjectKind::Window && !o->parent() && o->name() == name) {
+      window = o;
+      break;
+    }
+  }
+  if (!window) return false;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const Rect r = window->rect();
+  const Point place = PlacePopupWindow({cursor.x, cursor.y}, screen, r);
+  window->SetRect({place.x, place.y, r.width, r.height});
+  window->ShowObject();
+  SetWindowPos(window->window(), HWND_TOPMOST, place.x, place.y, r.width, r.height, SWP_SHOWWINDOW);
+  return true;
+}
+
 void SkinSet::MoveDockedWindows(SkinWindow* moving, Point offset) {
   for (SkinObject* o : list_) {
     if (o == moving || o->kind() != ObjectKind::Window) continue;

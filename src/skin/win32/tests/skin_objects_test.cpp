@@ -422,6 +422,23 @@ OBJECT SIDE = WINDOW { LEFT = 100 ; TOP = 200 ; WIDTH = 120 ; HEIGHT = 40 ;
   EXPECT_EQ(host_.quits, 2);
 }
 
+TEST_F(SkinObjectsTest, ANamedPopupWindowOpensBesideTheCursor) {
+  SkinSet set(host_);
+  ASSERT_TRUE(Load(set, "N", R"(OBJECT MAIN = WINDOW { LEFT = 10 ; TOP = 10 ; WIDTH = 50 ; HEIGHT = 50 ; }
+OBJECT PLAYLIST = WINDOW { LEFT = 0 ; TOP = 0 ; WIDTH = 100 ; HEIGHT = 60 ; TYPE = POPUP ; })"));
+  const int sw = GetSystemMetrics(SM_CXSCREEN);
+  const int sh = GetSystemMetrics(SM_CYSCREEN);
+  // Right of and below the centre: the bottom-right corner goes to the cursor.
+  SetCursorPos(sw - 200, sh - 100);
+  ASSERT_TRUE(set.OpenNamedWindow("PLAYLIST"));
+  RECT r{};
+  GetWindowRect(set.Find("PLAYLIST")->window(), &r);
+  EXPECT_EQ(r.left, sw - 300);
+  EXPECT_EQ(r.top, sh - 160);
+  EXPECT_TRUE(IsWindowVisible(set.Find("PLAYLIST")->window()));
+  EXPECT_FALSE(set.OpenNamedWindow("NOSUCH"));
+}
+
 TEST_F(SkinObjectsTest, TheObjectListStopsAt512) {
   std::string script = "OBJECT MAIN = WINDOW { WIDTH = 10 ; HEIGHT = 10 ;\n";
   for (int i = 0; i < 520; ++i) script += "OBJECT P" + std::to_string(i) + " = PANEL { FUNCTION = F" + std::to_string(i) + " ; }\n";
