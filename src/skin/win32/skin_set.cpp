@@ -172,10 +172,15 @@ bool LoadSkinSlots(SkinSet& set, const std::string& skin_directory,
   SkinHost& host = set.host();
   for (int i = 0; i < kSkinSlots; ++i) {
     slot_windows[i] = nullptr;
-    const std::string setting = "Skin" + std::to_string(i);
+    const char digit = static_cast<char>('0' + i);
+    std::string setting = "Skin";
+    setting += digit;
     const std::string name = host.ReadTextSetting(setting, kDefaults[i], false);
     if (name.empty() || name == ".") continue;
-    host.ShowStartupText("Loading Skin" + std::to_string(i) + "...");
+    std::string progress = "Loading Skin";
+    progress += digit;
+    progress += "...";
+    host.ShowStartupText(progress);
     SkinObject* first = nullptr;
     if (!set.ReadSkin(skin_directory, name, &first)) {
       if (i == 0) {
