@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "core/player_contract.h"
 #include "skin/pixels.h"
 #include "skin/win32/skin_objects.h"
 
@@ -27,7 +28,13 @@ DockingTracker& Docking() {
 SkinWindow::SkinWindow(SkinSet& set, std::string name, SkinObject* parent)
     : SkinObject(set, ObjectKind::Window, std::move(name), parent) {}
 
-SkinWindow::~SkinWindow() { SaveValues(); }
+SkinWindow::~SkinWindow() {
+  SaveValues();
+  // Audio blocks still queued for this window go with it.
+  MSG pending;
+  while (window_ && PeekMessageA(&pending, window_, kAudioBlockMessage, kAudioBlockMessage, PM_REMOVE)) {
+  }
+}
 
 std::string SkinWindow::SettingName(const char* suffix) const {
   return WindowSettingName(skin_name(), name(), suffix);
