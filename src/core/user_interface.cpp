@@ -11,6 +11,109 @@ int32_t ZeroOrOne(int32_t value) { return value == 0 || value == 1 ? value : 0; 
 
 }  // namespace
 
+// What the skin objects ask of the interface.
+class UserInterface::SkinBridge : public skin::SkinHost {
+ public:
+  explicit SkinBridge(UserInterface& ui) : ui_(ui) {}
+  skin::TintPercent Tint() const override { return {ui_.tint_red_, ui_.tint_green_, ui_.tint_blue_}; }
+  std::string InterfaceFontName() const override { return ui_.font_name_; }
+  int InterfaceFontSize() const override { return ui_.font_size_; }
+  int ReadIntSetting(const std::string& name, int default_value, bool store) override {
+    return ui_.ReadIntSetting(name.c_str(), default_value, store);
+  }
+  std::string ReadTextSetting(const std::string& name, const std::string& default_value, bool store) override {
+    return ui_.ReadTextSetting(name.c_str(), default_value, store);
+  }
+  void ShowStartupText(const std::string& text) override { ui_.ShowStartupText(text); }
+  void RunCommand(skin::SkinButton& button, skin::Command command) override { ui_.RunSkinCommand(button, command); }
+  bool HelpMode() const override { return ui_.HelpMode(); }
+  void OpenPopup(skin::Point at, const std::string& name, skin::SkinObject* owner) override {
+    ui_.OpenPopup(at, name, owner);
+  }
+  void Quit() override { ui_.Quit(); }
+
+ private:
+  UserInterface& ui_;
+};
+
+UserInterface::~UserInterface() { Shutdown(); }
+
+bool UserInterface::LoadSkins() {
+  if (MainWindow()) return true;
+  help_mode_ = 0;
+  if (!skin_bridge_) skin_bridge_ = std::make_unique<SkinBridge>(*this);
+  skins_ = std::make_unique<skin::SkinSet>(*skin_bridge_);
+  if (!skin::LoadSkinSlots(*skins_, skin_directory_, slot_windows_)) return false;
+  SetNotifyWindow(MainWindow()->window());
+  return true;
+}
+
+void UserInterface::Shutdown() {
+  if (!skins_) return;
+  if (MainWindow() && engine_.Loaded()) {
+    WriteSetting(settings::kSilence, static_cast<int32_t>(*engine_.FloatVariable(pvGap)));
+    WriteSetting(settings::kLimit, static_cast<int32_t>(*engine_.FloatVariable(pvLimit)));
+    engine_.Action(paStop);
+  }
+  skins_.reset();
+  slot_windows_ = {};
+}
+
+skin::SkinObject* UserInterface::FindCommandObject(const std::string& name) const {
+  return skins_ ? skins_->FindCommandObject(name) : nullptr;
+}
+
+void UserInterface::BroadcastCommand(bool run, const std::string& name, uint32_t value, int state) {
+  if (skins_) skins_->BroadcastCommand(run, name, value, state);
+}
+
+void UserInterface::OpenPopup(skin::Point at, const std::string& name, skin::SkinObject* owner) {
+  if (owner) owner->SetPopupOpen(true);
+  const skin::PopupTarget target = skin::PopupTargetFromName(name);
+  if (target == skin::PopupTarget::NamedWindow) {
+    if (skins_) skins_->OpenNamedWindow(name);
+  } else if (menu_handler_) {
+    menu_handler_(target, at, owner);
+  }
+  if (owner) owner->SetPopupOpen(false);
+}
+
+void UserInterface::RunSkinCommand(skin::SkinButton& button, skin::Command command) {
+  const int state = button.command_state();
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const skin::Point below = skin::PopupMenuPoint({cursor.x, cursor.y});
+  switch (command) {
+    case skin::Command::Popup:
+      OpenPopup(below, button.common().popup, button.parent());
+      return;
+    case skin::Command::TopState:
+    case skin::Command::PopupState:
+    case skin::Command::DockingState:
+      OpenPopup(below, "WINDOW", button.parent());
+      return;
+    case skin::Command::OpenFile:
+      OpenPopup(below, "ADD", button.RootObject());
+      return;
+    case skin::Command::ShuffleState:
+      shuffle_ = state;
+      return;
+    case skin::Command::RepeatState:
+      repeat_mode_ = state;
+      return;
+    case skin::Command::HelpState:
+      help_mode_ = state;
+      break;
+    default:
+      if (auto setting = skin::EffectSettingOf(command)) {
+        if (engine_.Loaded()) engine_.SetInt(*setting, state);
+        return;
+      }
+      break;
+  }
+  if (command_handler_) command_handler_(button, command);
+}
+
 std::unique_ptr<UserInterface> UserInterface::Create(HWND owner_window, StartupScreen* startup_screen,
                                                      InterfaceFailure* failure) {
   std::unique_ptr<UserInterface> ui(new UserInterface(owner_window, startup_screen));
@@ -21,6 +124,10 @@ std::unique_ptr<UserInterface> UserInterface::Create(HWND owner_window, StartupS
   }
   ui->ApplyEngineSettings();
   ui->ReadInterfaceSettings();
+  if (!ui->LoadSkins()) {
+    if (failure) *failure = {kNoSkinText, "MELODECK"};
+    return nullptr;
+  }
   return ui;
 }
 

@@ -5,11 +5,14 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/engine_binding.h"
+#include "skin/win32/skin_objects.h"
 
 namespace melodeck {
 
@@ -31,12 +34,14 @@ struct InterfaceFailure {
 class UserInterface {
  public:
   static constexpr const char* kSettingsSection = "PL";
+  // Shown (caption "MELODECK") when no skin made a main window; the program ends.
+  static constexpr const char* kNoSkinText = "Can't Find UI.TXT File!";
 
-  // Loads the engine and applies the stored settings. On failure returns null and
-  // fills `failure`; nothing is left loaded.
+  // Loads the engine, applies the stored settings and builds the skins. On
+  // failure returns null and fills `failure`; nothing is left loaded.
   static std::unique_ptr<UserInterface> Create(HWND owner_window, StartupScreen* startup_screen,
                                                InterfaceFailure* failure);
-  ~UserInterface() = default;
+  ~UserInterface();
   UserInterface(const UserInterface&) = delete;
   UserInterface& operator=(const UserInterface&) = delete;
 
@@ -67,10 +72,41 @@ class UserInterface {
   // Ends the message loop.
   void Quit() const;
 
+  // Reads the four skin slots and builds their objects; does nothing when a
+  // main window exists. False when no skin made a main window (the caller
+  // shows kNoSkinText and ends the program).
+  bool LoadSkins();
+  // Destroys every skin object (their saved values are written) and stops the engine.
+  void Shutdown();
+  skin::SkinSet* Skins() const { return skins_.get(); }
+  skin::SkinWindow* MainWindow() const { return skins_ ? skins_->main_window() : nullptr; }
+  skin::SkinObject* SlotWindow(int slot) const { return slot >= 0 && slot < skin::kSkinSlots ? slot_windows_[slot] : nullptr; }
+  // The first object whose FUNCTION is `name`; null for "" or no match.
+  skin::SkinObject* FindCommandObject(const std::string& name) const;
+  // The command bus of menus, hot keys, buttons and sliders.
+  void BroadcastCommand(bool run, const std::string& name, uint32_t value, int state);
+
+  int RepeatMode() const { return repeat_mode_; }
+  int Shuffle() const { return shuffle_; }
+  bool HelpMode() const { return help_mode_ != 0; }
+  // Commands of buttons that playback control, the menus and the other
+  // windows carry out (PLAY, STOP, MUSICMANAGER, POPUP, ...).
+  using CommandHandler = std::function<void(skin::SkinButton& button, skin::Command command)>;
+  void SetCommandHandler(CommandHandler handler) { command_handler_ = std::move(handler); }
+  // Opens what a popup name names at a screen point: named skin windows here,
+  // the menus through the menu handler; the owner's popup-open flag is set
+  // meanwhile.
+  void OpenPopup(skin::Point at, const std::string& name, skin::SkinObject* owner);
+  using MenuHandler = std::function<void(skin::PopupTarget menu, skin::Point at, skin::SkinObject* owner)>;
+  void SetMenuHandler(MenuHandler handler) { menu_handler_ = std::move(handler); }
+
  private:
   UserInterface(HWND owner_window, StartupScreen* startup_screen);
   void ApplyEngineSettings();
   void ReadInterfaceSettings();
+  void RunSkinCommand(skin::SkinButton& button, skin::Command command);
+  class SkinBridge;
+  friend class SkinBridge;
 
   EngineBinding engine_;
   std::string program_directory_;
@@ -83,6 +119,15 @@ class UserInterface {
   int tint_blue_ = 100;
   std::string font_name_;
   int font_size_ = -1;
+  int repeat_mode_ = 0;
+  int shuffle_ = 0;
+  int help_mode_ = 0;
+  CommandHandler command_handler_;
+  MenuHandler menu_handler_;
+  // Declared last: the skin objects go before what they call into.
+  std::unique_ptr<SkinBridge> skin_bridge_;
+  std::unique_ptr<skin::SkinSet> skins_;
+  std::array<skin::SkinObject*, skin::kSkinSlots> slot_windows_{};
 };
 
 }  // namespace melodeck

@@ -82,16 +82,32 @@ std::vector<std::string> ChildTexts(HWND window) {
   return texts;
 }
 
+// The engine log without what the skin objects cause (effect buttons setting
+// 107-111, the notify window 116, the stop at shutdown), which depends on the skins.
+std::vector<std::string> WithoutSkinLines(const std::vector<std::string>& log) {
+  std::vector<std::string> kept;
+  for (const std::string& line : log) {
+    bool skin = false;
+    for (const char* prefix : {"set 107 ", "set 108 ", "set 109 ", "set 110 ", "set 111 ", "set 116 ", "action 201 "}) {
+      skin = skin || line.rfind(prefix, 0) == 0;
+    }
+    if (skin) continue;
+    kept.push_back(line);
+  }
+  return kept;
+}
+
 class StartupTest : public ::testing::Test {
  protected:
   // A program directory with the player (or the recording shell) and, unless
   // `engine` is empty, the stand-in engine of that variant.
   std::string MakeProgramDirectory(const std::string& name, const std::string& engine,
-                                   const char* program = MELODECK_PLAYER_EXE) {
+                                   const char* program = MELODECK_PLAYER_EXE, bool with_skins = true) {
     std::string dir = wintest::ScratchDirectory("shell_" + name);
     fs::copy_file(program, dir + "/MELODECK.EXE");
     fs::copy_file(MELODECK_SOURCE_DIR "/assets/splash.bmp", dir + "/splash.bmp");
     if (!engine.empty()) fs::copy_file(MELODECK_FAKE_ENGINE_DIR "/" + engine + "/PLAYER.DLL", dir + "/PLAYER.DLL");
+    if (with_skins) fs::copy(MELODECK_PROGRAM_DIR "/SKIN", dir + "/SKIN", fs::copy_options::recursive);
     return dir;
   }
 
@@ -128,8 +144,9 @@ class StartupTest : public ::testing::Test {
   }
 
   // The message box a failing start shows: its texts, then OK pressed.
-  static std::vector<std::string> AnswerMessageBox(const wintest::RunningProgram& program) {
-    HWND box = wintest::WaitForTopWindow("#32770", "Melodeck", 20s, program.ProcessId());
+  static std::vector<std::string> AnswerMessageBox(const wintest::RunningProgram& program,
+                                                   const char* caption = "Melodeck") {
+    HWND box = wintest::WaitForTopWindow("#32770", caption, 20s, program.ProcessId());
     if (!box) return {};
     // Found as soon as it is created: let it be laid out and shown first.
     wintest::WaitUntil([&] { return IsWindowVisible(box) != FALSE; }, 10s);
@@ -170,7 +187,11 @@ TEST_F(StartupTest, FirstStartStampsTheVersionAndGivesTheEngineTheDefaults) {
   wintest::ProgramResult result = Close(player, form);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(0u, result.exit_code);
-  std::vector<std::string> log = Lines(ReadFile(dir + "/engine.log"));
+  std::vector<std::string> full_log = Lines(ReadFile(dir + "/engine.log"));
+  // The skins hand over the main window, and the interface stops the engine on the way out.
+  EXPECT_TRUE(Contains(full_log, "set 116 window")) << ::testing::PrintToString(full_log);
+  EXPECT_TRUE(Contains(full_log, "action 201 -")) << ::testing::PrintToString(full_log);
+  std::vector<std::string> log = WithoutSkinLines(full_log);
   std::vector<std::string> expected = {"attach",
                                        "set 117 1",
                                        "set 118 12",
@@ -216,7 +237,7 @@ TEST_F(StartupTest, StoredSettingsReachTheEngineWithTheirCorrections) {
     HWND form = WaitUntilStarted(player, dir);
     ASSERT_NE(nullptr, form);
     EXPECT_EQ(0u, Close(player, form).exit_code);
-    EXPECT_EQ(c.engine, Lines(ReadFile(dir + "/engine.log")));
+    EXPECT_EQ(c.engine, WithoutSkinLines(Lines(ReadFile(dir + "/engine.log"))));
     std::string pl = std::string(kProduct) + "\\PL";
     EXPECT_EQ(c.buffer_size_after, RegistryInt(pl, "BUFFERSIZE"));
     EXPECT_EQ(c.quality, RegistryInt(pl, "QUALITY")) << "an out-of-range quality is used as 0, not rewritten";
@@ -257,6 +278,16 @@ TEST_F(StartupTest, EngineFailuresShowTheirMessageAndEndWithExitCodeZero) {
     // Nothing of the start-up is left behind.
     EXPECT_EQ(nullptr, wintest::FindTopWindow("TFormMain", "", player.ProcessId()));
   }
+}
+
+TEST_F(StartupTest, WithoutAnySkinTheStartEndsWithAMessage) {
+  std::string dir = MakeProgramDirectory("no_skin", "ok", MELODECK_PLAYER_EXE, false);
+  wintest::RunningProgram player(Command(dir));
+  std::vector<std::string> texts = AnswerMessageBox(player, "MELODECK");
+  EXPECT_TRUE(Contains(texts, "Can't Find UI.TXT File!")) << ::testing::PrintToString(texts);
+  wintest::ProgramResult result = player.Wait(20s);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(0u, result.exit_code);
 }
 
 TEST_F(StartupTest, AnEngineInTheCurrentDirectoryIsNeverLoaded) {

@@ -1,0 +1,192 @@
+#include "skin/win32/skin_objects.h"
+
+#include <windowsx.h>
+
+#include "skin/geometry.h"
+#include "skin/win32/skin_objects.h"
+
+namespace melodeck::skin {
+
+SkinButton::SkinButton(SkinSet& set, std::string name, SkinObject* parent)
+    : SkinObject(set, ObjectKind::Button, std::move(name), parent) {}
+
+SkinButton::~SkinButton() { SaveState(); }
+
+void SkinButton::Build(const ObjectBlock& block) {
+  common_.draw_type = DrawType::Bitmap;
+  CreateObjectWindow();
+  RunCommonScan(block, this, common_, *this);
+  ScanButton(block, button_, common_);
+  SetCommand(0, button_.state);
+
+  const Command c = command();
+  if (const char* setting = SavedStateSetting(c)) {
+    const int state = SavedButtonState(host().ReadIntSetting(setting, button_.state, false), button_.state);
+    SetCommand(value(), state);
+    SetStateSlot(SlotForState(state));
+    RunButtonCommand();  // the program and the engine follow the button
+  }
+  if (EqualizerPresetOf(c) && PressedAtStart(c, host().ReadIntSetting("EQCurrentSet", 0, false))) Press();
+  if (common_.popup.empty()) {
+    if (const char* popup = DefaultButtonPopup(c)) common_.popup = popup;
+  }
+  if (visible_) ShowObject();
+}
+
+void SkinButton::SaveState() {
+  if (saved_) return;
+  saved_ = true;
+  if (const char* setting = SavedStateSetting(command())) host().ReadIntSetting(setting, command_state(), true);
+}
+
+ButtonState SkinButton::LogicState() const {
+  ButtonState s;
+  s.behaviour = button_.behaviour;
+  s.command = command();
+  s.state = command_state();
+  s.pressed = pressed_;
+  s.slot = state_slot();
+  return s;
+}
+
+void SkinButton::TakeLogicState(const ButtonState& s) {
+  SetCommand(value(), s.state);
+  pressed_ = s.pressed;
+  SetPopupOpen(s.pressed);  // a pressed push button ignores right clicks
+}
+
+void SkinButton::Press() {
+  ButtonState s = LogicState();
+  ButtonActions actions = PressButton(s, button_.group_count);
+  TakeLogicState(s);
+  Carry(actions);
+}
+
+void SkinButton::Carry(const ButtonActions& actions) {
+  for (const ButtonAction& a : actions) {
+    switch (a.kind) {
+      case ButtonActionKind::CaptureMouse:
+        SetCapture(window_);
+        break;
+      case ButtonActionKind::ReleaseCapture:
+        if (GetCapture() == window_) ReleaseCapture();
+        break;
+      case ButtonActionKind::PurgeMouseMessages:
+        PurgeMouseMessages();
+        break;
+      case ButtonActionKind::RunCommand:
+        RunButtonCommand();
+        break;
+      case ButtonActionKind::Broadcast:
+        set().BroadcastCommand(a.run, function(), value(), a.state);
+        break;
+      case ButtonActionKind::BroadcastMember:
+      case ButtonActionKind::ReleaseMember: {
+        if (a.member < 0 || a.member >= button_.group_count) break;
+        SkinObject* member = ResolveTarget(button_.group[a.member], members_[a.member]);
+        if (!member || member == this) break;
+        if (a.kind == ButtonActionKind::BroadcastMember) {
+          set().BroadcastCommand(true, member->function(), 0, 0);
+        } else {
+          member->SetCommand(member->value(), 0);
+          member->SetStateSlot(0);
+          member->PaintObject(true);
+          // Only buttons carry a command of their own to run.
+          if (member->kind() == ObjectKind::Button) static_cast<SkinButton*>(member)->RunButtonCommand();
+        }
+        break;
+      }
+      case ButtonActionKind::ShowSlot:
+        SetStateSlot(a.slot);
+        PaintObject(true);
+        break;
+    }
+  }
+}
+
+void SkinButton::RunButtonCommand() {
+  const Command c = command();
+  if (IsStateCommand(c)) SetStateSlot(SlotForState(command_state()));
+  switch (c) {
+    case Command::Show:
+      if (SkinObject* target = Target()) target->ShowObject();
+      break;
+    case Command::Hide:
+      if (SkinObject* target = Target()) {
+        if (target == set().main_window()) {
+          host().Quit();
+        } else {
+          target->HideObject();
+        }
+      }
+      break;
+    case Command::ShowAndHide:
+      if (SkinObject* target = Target()) {
+        if (command_state() == 1) {
+          target->ShowObject();
+        } else {
+          target->HideObject();
+        }
+      }
+      break;
+    case Command::Minimize:
+      if (parent()) parent()->MinimizeObject();
+      break;
+    case Command::Close:
+      if (parent()) {
+        if (parent() == set().main_window()) {
+          host().Quit();
+        } else {
+          parent()->HideObject();
+        }
+      }
+      break;
+    case Command::None:
+      break;
+    default:
+      host().RunCommand(*this, c);
+      break;
+  }
+}
+
+void SkinButton::ReceiveBroadcast(bool run, uint32_t new_value, int state) {
+  SetCommand(new_value, state);
+  if (run) RunButtonCommand();
+  PaintObject(true);
+}
+
+int SkinButton::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  const int base = BaseHandler(message, wparam, lparam);
+  switch (message) {
+    case WM_DESTROY:
+      return base;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_MOUSEMOVE: {
+      RECT client{};
+      GetClientRect(window_, &client);
+      const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      ButtonState s = LogicState();
+      ButtonActions actions = MoveOverButton(s, PtInRect(&client, p) != 0);
+      if (actions.empty()) return base;
+      TakeLogicState(s);
+      Carry(actions);
+      return 1;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      Press();
+      return 1;
+    case WM_LBUTTONUP: {
+      ButtonState s = LogicState();
+      ButtonActions actions = ReleaseButton(s);
+      TakeLogicState(s);
+      Carry(actions);
+      return 1;
+    }
+    default:
+      return base;
+  }
+}
+
+}  // namespace melodeck::skin

@@ -1,0 +1,202 @@
+#include "skin/geometry.h"
+#include "skin/win32/skin_objects.h"
+
+namespace melodeck::skin {
+namespace {
+
+class DiskScriptFiles : public ScriptFiles {
+ public:
+  bool ReadPrefix(const std::string& path, char* buffer, std::size_t capacity, std::size_t& length) override {
+    length = 0;
+    UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    while (length < capacity) {
+      DWORD got = 0;
+      const DWORD want = static_cast<DWORD>(capacity - length);
+      if (!ReadFile(file.Get(), buffer + length, want, &got, nullptr) || got == 0) break;
+      length += got;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+SkinSet::SkinSet(SkinHost& host, HINSTANCE instance) : host_(host), instance_(instance) {}
+
+SkinSet::~SkinSet() { DestroyAll(); }
+
+bool SkinSet::ReadSkin(const std::string& skin_directory, const std::string& name, SkinObject** first) {
+  skin_.directory = skin_directory + name + "\\";
+  skin_.name = name;
+  skin_.tint = host_.Tint();
+  const std::size_t before = owned_.size();
+  DiskScriptFiles files;
+  const bool read = skin::ReadSkin(skin_, nullptr, *this, files);
+  if (first) *first = owned_.size() > before ? owned_[before].get() : nullptr;
+  return read;
+}
+
+ScriptSummary SkinSet::ReadScript(std::string_view script, const std::string& directory, const std::string& name) {
+  skin_.directory = directory;
+  if (!skin_.directory.empty() && skin_.directory.back() != '\\') skin_.directory += '\\';
+  skin_.name = name;
+  skin_.tint = host_.Tint();
+  return ReadSkinScript(script, skin_, nullptr, *this);
+}
+
+bool SkinSet::AddObject(SkinObject* object) {
+  if (list_.size() >= kMaxObjects) return false;
+  list_.push_back(object);
+  return true;
+}
+
+SkinObject* SkinSet::Find(const std::string& name) const {
+  for (SkinObject* o : list_) {
+    if (o->name() == name) return o;
+  }
+  return nullptr;
+}
+
+std::optional<std::size_t> SkinSet::IndexOf(const SkinObject* object) const {
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    if (list_[i] == object) return i;
+  }
+  return std::nullopt;
+}
+
+SkinObject* SkinSet::FindCommandObject(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  for (SkinObject* o : list_) {
+    if (o->function() == name) return o;
+  }
+  return nullptr;
+}
+
+void SkinSet::BroadcastCommand(bool run, const std::string& name, uint32_t value, int state) {
+  if (name.empty()) return;
+  // By index: a command may hide or show objects but never changes the list.
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    SkinObject* o = list_[i];
+    if (o->function() != name) continue;
+    if (o->kind() == ObjectKind::Button) {
+      static_cast<SkinButton*>(o)->ReceiveBroadcast(run, value, state);
+    } else {
+      o->SetCommand(value, state);
+    }
+  }
+}
+
+void SkinSet::RelayoutChildren(SkinObject* object, int dx, int dy) {
+  for (SkinObject* child : list_) {
+    if (child->parent() != object) continue;
+    const Rect before = child->rect();
+    const Rect after = AnchorChild(before, child->common().anchoring, dx, dy);
+    if (after == before) continue;
+    child->SetRect(after);
+    if (child->window()) {
+      // A child whose size changed gets its own size message and passes it on.
+      SetWindowPos(child->window(), nullptr, after.left, after.top, after.width, after.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
+bool SkinSet::OpenNamedWindow(const std::string& name) {
+  SkinObject* window = nullptr;
+  for (SkinObject* o : list_) {
+    if (o->kind() == ObjectKind::Window && !o->parent() && o->name() == name) {
+      window = o;
+      break;
+    }
+  }
+  if (!window) return false;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const Rect r = window->rect();
+  const Point place = PlacePopupWindow({cursor.x, cursor.y}, screen, r);
+  window->SetRect({place.x, place.y, r.width, r.height});
+  window->ShowObject();
+  SetWindowPos(window->window(), HWND_TOPMOST, place.x, place.y, r.width, r.height, SWP_SHOWWINDOW);
+  return true;
+}
+
+void SkinSet::MoveDockedWindows(SkinWindow* moving, Point offset) {
+  for (SkinObject* o : list_) {
+    if (o == moving || o->kind() != ObjectKind::Window) continue;
+    auto* w = static_cast<SkinWindow*>(o);
+    if (w->mode() == WindowMode::Docking) w->MoveBy(offset);
+  }
+}
+
+void SkinSet::DestroyAll() {
+  // Values are saved while every window still stands, then objects go
+  // children first so no window outlives the object it belongs to.
+  for (auto& o : owned_) {
+    if (o->kind() == ObjectKind::Window) static_cast<SkinWindow*>(o.get())->SaveValues();
+    if (o->kind() == ObjectKind::Button) static_cast<SkinButton*>(o.get())->SaveState();
+  }
+  list_.clear();
+  main_window_ = nullptr;
+  while (!owned_.empty()) owned_.pop_back();
+}
+
+void SkinSet::BuildObject(const ObjectBlock& block) {
+  auto* parent = dynamic_cast<SkinObject*>(block.parent());
+  std::unique_ptr<SkinObject> object;
+  switch (block.kind()) {
+    case ObjectKind::Window:
+      object = std::make_unique<SkinWindow>(*this, block.name(), parent);
+      break;
+    case ObjectKind::Button:
+      object = std::make_unique<SkinButton>(*this, block.name(), parent);
+      break;
+    case ObjectKind::Panel:
+      object = std::make_unique<SkinObject>(*this, ObjectKind::Panel, block.name(), parent);
+      break;
+    default:
+      // Kinds without an object class yet are read and passed over.
+      return;
+  }
+  SkinObject* raw = object.get();
+  owned_.push_back(std::move(object));
+  AddObject(raw);
+  raw->Build(block);
+}
+
+bool LoadSkinSlots(SkinSet& set, const std::string& skin_directory,
+                   std::array<SkinObject*, kSkinSlots>& slot_windows) {
+  static const char* const kDefaults[kSkinSlots] = {"DEFAULT", "CONSOLE", ".", "."};
+  SkinHost& host = set.host();
+  for (int i = 0; i < kSkinSlots; ++i) {
+    slot_windows[i] = nullptr;
+    const char digit = static_cast<char>('0' + i);
+    std::string setting = "Skin";
+    setting += digit;
+    const std::string name = host.ReadTextSetting(setting, kDefaults[i], false);
+    if (name.empty() || name == ".") continue;
+    std::string progress = "Loading Skin";
+    progress += digit;
+    progress += "...";
+    host.ShowStartupText(progress);
+    SkinObject* first = nullptr;
+    if (!set.ReadSkin(skin_directory, name, &first)) {
+      if (i == 0) {
+        host.ReadTextSetting(setting, "DEFAULT", true);
+        set.ReadSkin(skin_directory, "DEFAULT", &first);
+      } else {
+        host.ReadTextSetting(setting, ".", true);
+        continue;
+      }
+    }
+    if (first) {
+      first->DetachFromParent();
+      slot_windows[i] = first;
+    }
+  }
+  return set.main_window() != nullptr;
+}
+
+}  // namespace melodeck::skin
