@@ -286,11 +286,21 @@ TEST(SoundChainTest, LoudSettingsAreLimitedNeverWrapped) {
 }
 
 TEST(SoundChainTest, PcmConversionRoundsAndClamps) {
-  const float in[] = {0.0f, 1.0f, -1.0f, 2.5f, -7.0f, 0.5f, 1.0f / 32768, NAN};
-  int16_t out[8];
-  FloatToPcm16(in, out, 8);
-  const int16_t want[] = {0, 32767, -32768, 32767, -32768, 16384, 1, 0};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], want[i]) << "value " << in[i];
+  // Halves go to the even neighbour. Each value alone and in a run of eight (the
+  // vector path).
+  const float in[] = {0.0f, 1.0f, -1.0f, 2.5f, -7.0f, 0.5f, 1.0f / 32768, NAN,
+                      0.5f / 32768, 1.5f / 32768, -2.5f / 32768, 100.5f / 32768, -INFINITY, INFINITY};
+  const int16_t want[] = {0, 32767, -32768, 32767, -32768, 16384, 1, 0, 0, 2, -2, 100, -32768, 32767};
+  for (size_t i = 0; i < std::size(in); ++i) {
+    int16_t one = 99;
+    FloatToPcm16(&in[i], &one, 1);
+    EXPECT_EQ(one, want[i]) << "value " << in[i];
+    float run[8];
+    int16_t out[8];
+    std::fill(std::begin(run), std::end(run), in[i]);
+    FloatToPcm16(run, out, 8);
+    for (int16_t v : out) EXPECT_EQ(v, want[i]) << "value " << in[i] << " in a run";
+  }
 }
 
 struct AliasCase {
