@@ -595,6 +595,29 @@ TEST_F(WineMp3Test, SeekLandsOnTheExactSample) {
   }
 }
 
+// A seek during a play (here while paused, so that no block is in flight) goes on with
+// exactly the samples from the new position, in the blocks the player is sent.
+TEST_F(WineMp3Test, SeekWhilePlayingGoesOnFromTheExactSample) {
+  std::vector<int16_t> ref = DecodeWithTool(Mp3("vbr.mp3"), "");
+  ASSERT_GT(ref.size(), 2u * 44100 * 3);
+  player_->SetI(psOutputDevice, -1);
+  player_->Open(Mp3("vbr.mp3"), kFileTypeMpeg);
+  player_->Do(paPlay);
+  ASSERT_TRUE(PumpUntil([&] { return player_->F(pvPosition) > 0.3f; }, 5000));
+  player_->Do(paPause);
+  PumpUntil([] { return false; }, 200);
+  g_received = Received{};
+  player_->SetF(psSeek, 2.5f);
+  player_->Do(paPlay);
+  const size_t want = 2 * 44100 / 2;
+  ASSERT_TRUE(PumpUntil([&] { return g_received.samples.size() >= want; }, 5000));
+  const size_t from = 2 * static_cast<size_t>(2.5 * 44100);
+  EXPECT_TRUE(std::equal(g_received.samples.begin(), g_received.samples.begin() + static_cast<ptrdiff_t>(want),
+                         ref.begin() + static_cast<ptrdiff_t>(from)));
+  EXPECT_GE(player_->F(pvPosition), 2.5f);
+  player_->Do(paStop);
+}
+
 TEST_F(WineMp3Test, LengthAndStreamInfoAreKnownRightAfterOpen) {
   struct Case {
     const char* file;
