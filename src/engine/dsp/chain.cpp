@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace melodeck::engine {
 
 void PanGains(float pan, double* left, double* right) {
@@ -26,12 +30,25 @@ float SoftLimit(float x) {
 }
 
 void FloatToPcm16(const float* in, int16_t* out, size_t samples) {
-  for (size_t i = 0; i < samples; ++i) {
+  // Rounds to nearest, halves to even, as the decoders' own conversion does, so that a
+  // neutral chain writes exactly what the decoder alone would.
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 scale = _mm_set1_ps(32768.0f), hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32768.0f);
+  for (; i + 8 <= samples; i += 8) {
+    __m128 a = _mm_mul_ps(_mm_loadu_ps(in + i), scale);
+    __m128 b = _mm_mul_ps(_mm_loadu_ps(in + i + 4), scale);
+    // NaN becomes 0; min/max then clamp (they pass the finite operand through).
+    a = _mm_max_ps(_mm_min_ps(_mm_and_ps(a, _mm_cmpord_ps(a, a)), hi), lo);
+    b = _mm_max_ps(_mm_min_ps(_mm_and_ps(b, _mm_cmpord_ps(b, b)), hi), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+  }
+#endif
+  for (; i < samples; ++i) {
     float v = in[i] * 32768.0f;
-    if (!(v > -32768.0f)) v = std::isnan(v) ? 0.0f : -32768.0f;
-    if (v > 32767.0f) v = 32767.0f;
-    // Shifted to positive so that truncation rounds (halves upward).
-    out[i] = static_cast<int16_t>(static_cast<int32_t>(v + 32768.5f) - 32768);
+    if (std::isnan(v)) v = 0.0f;
+    v = std::clamp(v, -32768.0f, 32767.0f);
+    out[i] = static_cast<int16_t>(std::lrintf(v));
   }
 }
 

@@ -128,33 +128,72 @@ double Equalizer::ResponseDb(double freq) const {
   return db;
 }
 
+namespace {
+
+typedef double Pair __attribute__((vector_size(16)));
+
+// G sections in a row over interleaved stereo, in place. Each section's recursion is a
+// chain of dependent multiply-adds, so one section alone leaves the processor waiting;
+// here section k works on frame f - k while section 0 works on frame f, so the G chains
+// run side by side. The arithmetic per section is unchanged.
+template <int G>
+void RunStereoSections(const BiquadCoeffs* c, std::array<BiquadState, 2>* state, double* buf, size_t frames) {
+  Pair b0[G], b1[G], b2[G], a1[G], a2[G], z1[G], z2[G];
+  for (int k = 0; k < G; ++k) {
+    b0[k] = Pair{c[k].b0, c[k].b0};
+    b1[k] = Pair{c[k].b1, c[k].b1};
+    b2[k] = Pair{c[k].b2, c[k].b2};
+    a1[k] = Pair{c[k].a1, c[k].a1};
+    a2[k] = Pair{c[k].a2, c[k].a2};
+    z1[k] = Pair{state[k][0].z1, state[k][1].z1};
+    z2[k] = Pair{state[k][0].z2, state[k][1].z2};
+  }
+  auto section = [&](int k, size_t s) {
+    Pair x;
+    std::memcpy(&x, &buf[2 * s], sizeof x);
+    Pair y = b0[k] * x + z1[k];
+    z1[k] = b1[k] * x - a1[k] * y + z2[k];
+    z2[k] = b2[k] * x - a2[k] * y;
+    std::memcpy(&buf[2 * s], &y, sizeof y);
+  };
+  const size_t steps = frames + G - 1;
+  for (size_t f = 0; f < steps; ++f) {
+    if (f >= static_cast<size_t>(G - 1) && f < frames) {
+#pragma GCC unroll 8
+      for (int k = 0; k < G; ++k) section(k, f - k);
+    } else {
+      for (int k = 0; k < G; ++k)
+        if (f >= static_cast<size_t>(k) && f - k < frames) section(k, f - k);
+    }
+  }
+  for (int k = 0; k < G; ++k) {
+    state[k][0] = {z1[k][0], z2[k][0]};
+    state[k][1] = {z1[k][1], z2[k][1]};
+  }
+}
+
+}  // namespace
+
 void Equalizer::RunBank(Bank& bank, const float* in, double* out, size_t frames) const {
   const int ch = channels_;
   const size_t n = frames * ch;
   for (size_t i = 0; i < n; ++i) out[i] = in[i] * bank.preamp;
-  // Band by band over the whole block: the channels' recursions run side by side.
+  if (ch == 2) {
+    int j = 0;
+    for (; j + 4 <= active_bands_; j += 4) RunStereoSections<4>(&bank.coeffs[j], &bank.state[j], out, frames);
+    switch (active_bands_ - j) {
+      case 3: RunStereoSections<3>(&bank.coeffs[j], &bank.state[j], out, frames); break;
+      case 2: RunStereoSections<2>(&bank.coeffs[j], &bank.state[j], out, frames); break;
+      case 1: RunStereoSections<1>(&bank.coeffs[j], &bank.state[j], out, frames); break;
+      default: break;
+    }
+    return;
+  }
   for (int j = 0; j < active_bands_; ++j) {
     const BiquadCoeffs c = bank.coeffs[j];
-    if (ch == 2) {
-      // Both channels in one pair of lanes.
-      typedef double Pair __attribute__((vector_size(16)));
-      Pair z1 = {bank.state[j][0].z1, bank.state[j][1].z1};
-      Pair z2 = {bank.state[j][0].z2, bank.state[j][1].z2};
-      for (size_t f = 0; f < frames; ++f) {
-        Pair x;
-        std::memcpy(&x, &out[2 * f], sizeof x);
-        Pair y = c.b0 * x + z1;
-        z1 = c.b1 * x - c.a1 * y + z2;
-        z2 = c.b2 * x - c.a2 * y;
-        std::memcpy(&out[2 * f], &y, sizeof y);
-      }
-      bank.state[j][0] = {z1[0], z2[0]};
-      bank.state[j][1] = {z1[1], z2[1]};
-    } else {
-      BiquadState m = bank.state[j][0];
-      for (size_t f = 0; f < frames; ++f) out[f] = m.Step(c, out[f]);
-      bank.state[j][0] = m;
-    }
+    BiquadState m = bank.state[j][0];
+    for (size_t f = 0; f < frames; ++f) out[f] = m.Step(c, out[f]);
+    bank.state[j][0] = m;
   }
 }
 

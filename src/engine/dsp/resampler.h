@@ -5,6 +5,9 @@
 // follows 1/ratio so nothing above the output's Nyquist folds back; images and aliases
 // stay more than 80 dB down, the pass band reaches 0.42 x the output rate.
 // At ratio 1 on a whole-sample position the input is copied unchanged.
+// A ratio that is a fraction with a small denominator q (every speed in whole percent)
+// visits only q positions between input frames: their kernels are interpolated once
+// and kept, so each output costs just the dot products.
 #pragma once
 
 #include <cmath>
@@ -38,6 +41,8 @@ class Resampler {
   void BuildTable();
   static std::vector<float> MakeTable(double scale, int half_width);
   size_t Produce(std::vector<float>& out, double stop);
+  void InterpolateRow(double frac, float* row) const;
+  const float* CachedRow(int k);
 
   int channels_ = 2;
   double ratio_ = 1.0;
@@ -46,6 +51,9 @@ class Resampler {
   std::vector<float> table_;  // (phases + 1) rows of 2 * half_width_ taps
   std::vector<float> buf_[2];  // input per channel
   std::vector<float> coeffs_;  // the kernel for the current output
+  int period_ = 0;             // q when the ratio is a fraction with denominator q; 0 otherwise
+  std::vector<float> rows_;    // kernels for the positions k / q, built on first use
+  std::vector<char> row_ready_;
   double pos_ = 0;            // position of the next output within buf_
   double buf_origin_ = 0;     // input frame index of buf_[0] (negative: leading silence)
 };

@@ -46,8 +46,14 @@ int main(int argc, char** argv) {
     Sleep(50);
   double wall = (GetTickCount() - t0) / 1000.0;
   double cpu = CpuSeconds() - cpu0;
+  // Wine's capture device may take the sound faster than real time, so the CPU is also
+  // given per second of audio played.
+  bool ended = *static_cast<int*>(get(melodeck::pvState)) == 0;
+  double played = ended ? *static_cast<float*>(get(melodeck::pvLength)) : *static_cast<float*>(get(melodeck::pvPosition));
   action(melodeck::paStop, nullptr);
   FreeLibrary(dll);
   std::printf("engine under Wine, real-time wave-out: %.4f of one core (%.2f s CPU over %.2f s)\n", cpu / wall, cpu, wall);
+  if (played > 0)
+    std::printf("engine under Wine, per second of audio: %.4f of one core (%.2f s of audio played)\n", cpu / played, played);
   return 0;
 }

@@ -286,11 +286,21 @@ TEST(SoundChainTest, LoudSettingsAreLimitedNeverWrapped) {
 }
 
 TEST(SoundChainTest, PcmConversionRoundsAndClamps) {
-  const float in[] = {0.0f, 1.0f, -1.0f, 2.5f, -7.0f, 0.5f, 1.0f / 32768, NAN};
-  int16_t out[8];
-  FloatToPcm16(in, out, 8);
-  const int16_t want[] = {0, 32767, -32768, 32767, -32768, 16384, 1, 0};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], want[i]) << "value " << in[i];
+  // Halves go to the even neighbour. Each value alone and in a run of eight (the
+  // vector path).
+  const float in[] = {0.0f, 1.0f, -1.0f, 2.5f, -7.0f, 0.5f, 1.0f / 32768, NAN,
+                      0.5f / 32768, 1.5f / 32768, -2.5f / 32768, 100.5f / 32768, -INFINITY, INFINITY};
+  const int16_t want[] = {0, 32767, -32768, 32767, -32768, 16384, 1, 0, 0, 2, -2, 100, -32768, 32767};
+  for (size_t i = 0; i < std::size(in); ++i) {
+    int16_t one = 99;
+    FloatToPcm16(&in[i], &one, 1);
+    EXPECT_EQ(one, want[i]) << "value " << in[i];
+    float run[8];
+    int16_t out[8];
+    std::fill(std::begin(run), std::end(run), in[i]);
+    FloatToPcm16(run, out, 8);
+    for (int16_t v : out) EXPECT_EQ(v, want[i]) << "value " << in[i] << " in a run";
+  }
 }
 
 struct AliasCase {
@@ -305,6 +315,8 @@ TEST(ResamplerTest, AliasesAndImagesStayEightyDecibelsDown) {
       {2.0, 15000, 44100 - 30000, 4000},  // faster: 30 kHz would fold to 14.1 kHz
       {3.0, 9000, 44100 - 27000, 2000},
       {1.07, 21000, 44100 - 22470, 10000},
+      {1.0700123, 21000, 44100 - 21000 * 1.0700123, 10000},  // no small fraction: kernels interpolated each time
+      {0.7313131, 18000, (44100 - 18000) * 0.7313131, 5000},
       {0.5, 10000, (44100 - 10000) * 0.5, 6000},  // slower: images of the input
       {0.5, 20000, (44100 - 20000) * 0.5, 3000},
       {0.1, 15000, (44100 - 15000) * 0.1, 1000},
@@ -326,6 +338,33 @@ TEST(ResamplerTest, AliasesAndImagesStayEightyDecibelsDown) {
     EXPECT_LT(alias, -80.0) << "ratio " << c.ratio << ", tone " << c.in_freq;
     double wanted = Db(ToneLevel(out_wanted, kRate, c.wanted_in * c.ratio, out_wanted.size() / 4, out_wanted.size()) / 0.5);
     EXPECT_NEAR(wanted, 0.0, 0.1) << "ratio " << c.ratio << ", pass-band tone " << c.wanted_in;
+  }
+}
+
+// Both channels of a stereo stream come out as each would alone.
+TEST(ResamplerTest, StereoChannelsMatchMono) {
+  for (double ratio : {1.07, 0.5, 1.0700123}) {
+    const size_t frames = 9000;
+    std::vector<float> l = MonoTone(kRate, 1000, frames, 0.5f), r = MonoTone(kRate, 7000, frames, 0.3f), lr(2 * frames);
+    for (size_t f = 0; f < frames; ++f) {
+      lr[2 * f] = l[f];
+      lr[2 * f + 1] = r[f];
+    }
+    Resampler st, ml, mr;
+    st.Configure(2);
+    ml.Configure(1);
+    mr.Configure(1);
+    for (Resampler* rs : {&st, &ml, &mr}) rs->SetRatio(ratio);
+    std::vector<float> so, lo, ro;
+    st.Process(lr.data(), frames, so);
+    ml.Process(l.data(), frames, lo);
+    mr.Process(r.data(), frames, ro);
+    ASSERT_EQ(so.size(), 2 * lo.size()) << ratio;
+    ASSERT_EQ(lo.size(), ro.size());
+    for (size_t f = 0; f < lo.size(); ++f) {
+      ASSERT_EQ(so[2 * f], lo[f]) << ratio << " frame " << f;
+      ASSERT_EQ(so[2 * f + 1], ro[f]) << ratio << " frame " << f;
+    }
   }
 }
 

@@ -449,7 +449,8 @@ TEST_P(WinePlayerTest, ManyOpenPlayStopCyclesLeaveNoThreadOrHandle) {
     ASSERT_EQ(player_->State(), 0) << i;
   }
   Sleep(100);
-  EXPECT_EQ(ThreadCount(), threads);
+  // The system may end a helper thread of its own meanwhile; none may be added.
+  EXPECT_LE(ThreadCount(), threads);
   DWORD after = 0;
   GetProcessHandleCount(GetCurrentProcess(), &after);
   EXPECT_LE(after, handles + 4);
@@ -459,3 +460,274 @@ INSTANTIATE_TEST_SUITE_P(Dlls, WinePlayerTest, ::testing::ValuesIn(Dlls()),
                          [](const ::testing::TestParamInfo<std::string>& p) {
                            return p.param.find("PLAYERPCM") != std::string::npos ? std::string("pcm") : std::string("product");
                          });
+
+#ifdef ENGINE_MP3_DIR
+// The product library on real MPEG files (made at build time by lame), against the
+// decoder tool run on the same file.
+namespace {
+
+std::vector<char> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Mp3(const char* name) { return std::string(ENGINE_MP3_DIR) + "/" + name; }
+
+// Runs melodeck-decode (the Windows build, in this Wine session) and returns its samples.
+std::vector<int16_t> DecodeWithTool(const std::string& in, const std::string& flags) {
+  static int serial = 0;
+  std::string out = TmpDir("tool") + "/ref" + std::to_string(++serial) + ".wav";
+  DeleteFileA(out.c_str());
+  std::string cmd;
+  cmd.append(1, '"').append(ENGINE_DECODE_TOOL).append("\" ");
+  cmd.append(flags).append(" \"").append(in).append("\" \"").append(out).append(1, '"');
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
+  WaitForSingleObject(pi.hProcess, 60000);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  if (code != 0) return {};
+  std::vector<int16_t> v = ReadWavData(out);
+  DeleteFileA(out.c_str());
+  return v;
+}
+
+class WineMp3Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef ENGINE_PLAYER_DLL
+    GTEST_SKIP() << "the product library is not part of this build";
+#else
+    g_received = Received{};
+    player_ = std::make_unique<Player>(ENGINE_PLAYER_DLL);
+    ASSERT_TRUE(player_->ok());
+    HWND w = NotifyWindow();
+    player_->SetRaw(psNotifyWindow, &w);
+    out_ = TmpDir("mp3_out");
+#endif
+  }
+  void TearDown() override {
+    if (!player_) return;
+    SetDirect(pvQuality, 0);
+    SetDirect(pvChannel, 0);
+  }
+  // pvQuality and pvChannel are written by the player straight into the variables.
+  void SetDirect(int n, int32_t v) { *static_cast<int32_t*>(player_->Get(n)) = v; }
+
+  // Plays path to disk and returns the samples written (empty when nothing was).
+  std::vector<int16_t> PlayToDisk(const std::string& path, int type = kFileTypeMpeg, const std::string& region = "0",
+                                  float seek = 0) {
+    std::string name = path.substr(path.find_last_of("/\\") + 1);
+    std::string wav = out_ + "/" + name.substr(0, name.rfind('.')) + ".wav";
+    DeleteFileA(wav.c_str());
+    player_->SetI(psOutputDevice, -2);
+    player_->SetText(psOutputDirectory, out_);
+    player_->SetF(psSongVolume, 100);
+    player_->SetF(psSongSpeed, 100);
+    player_->SetI(psFileType, type);
+    player_->SetText(psMusicDataSize, region);
+    player_->Do(paOpen, path);
+    if (seek > 0) player_->SetF(psSeek, seek);
+    player_->Do(paPlay);
+    finished_ = PumpUntil([&] { return player_->State() == 0; }, 30000);
+    PumpAll();
+    std::vector<int16_t> v = ReadWavData(wav);
+    DeleteFileA(wav.c_str());
+    return v;
+  }
+
+  std::unique_ptr<Player> player_;
+  std::string out_;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+TEST_F(WineMp3Test, DiskOutputMatchesTheDecoderTool) {
+  struct Case {
+    const char* file;
+    int quality, channel;
+    const char* flags;
+  } cases[] = {
+      {"cbr.mp3", 0, 0, ""},
+      {"vbr.mp3", 0, 0, ""},
+      {"cbr.mp3", 0, 1, "--mono"},
+      {"vbr.mp3", 1, 0, "--half"},
+      {"cbr.mp3", 1, 1, "--half --mono"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.flags);
+    std::vector<int16_t> ref = DecodeWithTool(Mp3(c.file), c.flags);
+    ASSERT_GT(ref.size(), 44100u);
+    SetDirect(pvQuality, c.quality);
+    SetDirect(pvChannel, c.channel);
+    std::vector<int16_t> disk = PlayToDisk(Mp3(c.file));
+    ASSERT_TRUE(finished_);
+    ASSERT_EQ(disk.size(), ref.size());
+    size_t first_diff = 0;
+    while (first_diff < ref.size() && disk[first_diff] == ref[first_diff]) ++first_diff;
+    EXPECT_EQ(first_diff, ref.size()) << "first difference at sample " << first_diff;
+  }
+}
+
+TEST_F(WineMp3Test, SeekLandsOnTheExactSample) {
+  for (const char* file : {"cbr.mp3", "vbr.mp3"}) {
+    std::vector<int16_t> ref = DecodeWithTool(Mp3(file), "");
+    ASSERT_GT(ref.size(), 2u * 44100 * 3);
+    // 0.5 s and 3.25 s fall inside a frame, 1.5 s near the start of one.
+    for (float at : {0.5f, 1.5f, 3.25f}) {
+      SCOPED_TRACE(std::string(file) + " at " + std::to_string(at));
+      std::vector<int16_t> disk = PlayToDisk(Mp3(file), kFileTypeMpeg, "0", at);
+      ASSERT_TRUE(finished_);
+      size_t skip = static_cast<size_t>(at * 44100) * 2;
+      EXPECT_TRUE(disk == std::vector<int16_t>(ref.begin() + static_cast<ptrdiff_t>(skip), ref.end()))
+          << disk.size() << " samples against " << ref.size() - skip;
+    }
+  }
+}
+
+// A seek during a play (here while paused, so that no block is in flight) goes on with
+// exactly the samples from the new position, in the blocks the player is sent.
+TEST_F(WineMp3Test, SeekWhilePlayingGoesOnFromTheExactSample) {
+  std::vector<int16_t> ref = DecodeWithTool(Mp3("vbr.mp3"), "");
+  ASSERT_GT(ref.size(), 2u * 44100 * 3);
+  player_->SetI(psOutputDevice, -1);
+  player_->Open(Mp3("vbr.mp3"), kFileTypeMpeg);
+  player_->Do(paPlay);
+  ASSERT_TRUE(PumpUntil([&] { return player_->F(pvPosition) > 0.3f; }, 5000));
+  player_->Do(paPause);
+  PumpUntil([] { return false; }, 200);
+  g_received = Received{};
+  player_->SetF(psSeek, 2.5f);
+  player_->Do(paPlay);
+  const size_t want = 2 * 44100 / 2;
+  ASSERT_TRUE(PumpUntil([&] { return g_received.samples.size() >= want; }, 5000));
+  const size_t from = 2 * static_cast<size_t>(2.5 * 44100);
+  EXPECT_TRUE(std::equal(g_received.samples.begin(), g_received.samples.begin() + static_cast<ptrdiff_t>(want),
+                         ref.begin() + static_cast<ptrdiff_t>(from)));
+  EXPECT_GE(player_->F(pvPosition), 2.5f);
+  player_->Do(paStop);
+}
+
+TEST_F(WineMp3Test, LengthAndStreamInfoAreKnownRightAfterOpen) {
+  struct Case {
+    const char* file;
+    int bit_rate;
+  } cases[] = {{"cbr.mp3", 128000}, {"vbr.mp3", 0}, {"vbr_untagged.mp3", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<int16_t> ref = DecodeWithTool(Mp3(c.file), "");
+    ASSERT_FALSE(ref.empty());
+    player_->Open(Mp3(c.file), kFileTypeMpeg);
+    EXPECT_NEAR(player_->F(pvLength), ref.size() / 2 / 44100.0, 0.002);
+    const auto* si = static_cast<const PlayerStreamInfo*>(player_->Get(pvStreamInfo));
+    EXPECT_EQ(si->Kind, 1);
+    EXPECT_EQ(si->MpegVersion, 1);
+    EXPECT_EQ(si->Layer, 3);
+    EXPECT_EQ(si->SampleRate, 44100);
+    EXPECT_NE(si->ChannelMode, 1);
+    // Without a header the first frame's rate is all that is known at once.
+    if (c.bit_rate >= 0) {
+      EXPECT_EQ(si->BitRate, c.bit_rate);
+    }
+    player_->Do(paStop);
+  }
+}
+
+TEST_F(WineMp3Test, ShFilePlaysOnlyItsMusicData) {
+  std::string dir = TmpDir("sh");
+  std::vector<char> cbr = ReadBytes(Mp3("cbr.mp3"));
+  std::vector<char> vbr = ReadBytes(Mp3("vbr.mp3"));
+  ASSERT_FALSE(cbr.empty());
+  std::vector<int16_t> ref = DecodeWithTool(Mp3("cbr.mp3"), "");
+  // The music data, then more MPEG audio (which must not play) and a text block.
+  std::vector<char> sh = cbr;
+  sh.insert(sh.end(), vbr.begin(), vbr.end());
+  std::string text = "Title=Not music\r\nArtist=Nobody\r\n";
+  sh.insert(sh.end(), text.begin(), text.end());
+  sh.resize(sh.size() + 384, 'x');
+  WriteBytes(dir + "/song.sh", sh);
+  for (int type : {kFileTypeS6, kFileTypeS7}) {
+    SCOPED_TRACE(type);
+    std::vector<int16_t> disk = PlayToDisk(dir + "/song.sh", type, std::to_string(cbr.size()));
+    ASSERT_TRUE(finished_);
+    EXPECT_TRUE(disk == ref) << disk.size() << " samples against " << ref.size();
+  }
+  // Music data that is not MPEG audio, or no usable size: the open fails.
+  std::vector<char> other(20000);
+  for (size_t i = 0; i < other.size(); ++i) other[i] = static_cast<char>("S6 music data "[i % 14]);
+  other.insert(other.end(), cbr.begin(), cbr.end());
+  WriteBytes(dir + "/other.sh", other);
+  struct Fail {
+    const char* file;
+    std::string size;
+  } fails[] = {{"/other.sh", "20000"}, {"/song.sh", ""}, {"/song.sh", "many"}};
+  for (const Fail& f : fails) {
+    SCOPED_TRACE(std::string(f.file) + " size '" + f.size + "'");
+    player_->Open(dir + "/song.sh");  // something open before
+    player_->SetI(psFileType, kFileTypeS6);
+    player_->SetText(psMusicDataSize, f.size);
+    player_->Do(paOpen, dir + f.file);
+    EXPECT_EQ(player_->State(), 0);
+    EXPECT_EQ(player_->F(pvLength), 0.0f);
+    player_->Do(paPlay);
+    EXPECT_EQ(player_->State(), 0);
+  }
+}
+
+TEST_F(WineMp3Test, DamagedFilesEndCleanly) {
+  std::string dir = TmpDir("damaged");
+  std::vector<char> cbr = ReadBytes(Mp3("cbr.mp3"));
+  ASSERT_GT(cbr.size(), 40000u);
+  std::vector<int16_t> ref = DecodeWithTool(Mp3("cbr.mp3"), "");
+  ASSERT_FALSE(ref.empty());
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<char>&)> damage;
+    double keeps;  // the fraction of the song at least played, undamaged, from the start
+  } cases[] = {
+      {"cut", [](std::vector<char>& b) { b.resize(b.size() * 55 / 100 + 7); }, 0.5},
+      {"noise", [](std::vector<char>& b) {
+         uint32_t x = 12345;
+         for (size_t i = b.size() * 4 / 10; i < b.size() * 4 / 10 + 3000; ++i) b[i] = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+       }, 0.35},
+      {"zeros", [](std::vector<char>& b) { std::fill(b.begin() + static_cast<ptrdiff_t>(b.size() * 3 / 10), b.begin() + static_cast<ptrdiff_t>(b.size() * 3 / 10 + 5000), 0); }, 0.25},
+      {"sync_storm", [](std::vector<char>& b) {
+         for (size_t i = b.size() / 2; i < b.size() / 2 + 4000; i += 2) { b[i] = '\xff'; b[i + 1] = '\xfb'; }
+       }, 0.45},
+      {"half_a_frame", [](std::vector<char>& b) { b.resize(200); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char> bytes = cbr;
+    c.damage(bytes);
+    std::string path = dir + "/" + c.name + ".mp3";
+    WriteBytes(path, bytes);
+    std::vector<int16_t> disk = PlayToDisk(path);
+    ASSERT_TRUE(finished_) << "the song did not end";
+    EXPECT_LE(disk.size(), ref.size() + 2 * 44100);
+    size_t keep = static_cast<size_t>(c.keeps * static_cast<double>(ref.size())) & ~size_t{1};
+    ASSERT_GE(disk.size(), keep);
+    EXPECT_TRUE(std::equal(ref.begin(), ref.begin() + static_cast<ptrdiff_t>(keep), disk.begin()));
+  }
+  // Through the sound device as well: the cut file plays out and the state falls.
+  std::vector<char> bytes = cbr;
+  bytes.resize(bytes.size() / 3 + 5);
+  WriteBytes(dir + "/cut_live.mp3", bytes);
+  player_->SetI(psOutputDevice, -1);
+  player_->Open(dir + "/cut_live.mp3", kFileTypeMpeg);
+  player_->Do(paPlay);
+  EXPECT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 15000));
+  PumpAll();
+  EXPECT_GE(g_received.samples.size(), ref.size() / 4);
+}
+#endif  // ENGINE_MP3_DIR
