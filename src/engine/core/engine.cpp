@@ -663,6 +663,8 @@ bool Engine::Open(const std::string& path) {
   }
   song_.options.mono = vars_.channel.load() == 1;
   song_.options.half_rate = vars_.quality.load() == 1;
+  // Opening returns at once; a length that is only estimated is refined below.
+  song_.options.estimate_length = true;
   std::string error;
   try {
     song_.decoder = OpenDecoder(song_.options, &error);

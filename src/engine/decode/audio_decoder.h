@@ -39,6 +39,10 @@ struct StreamInfo {
 struct DecodeOptions {
   bool mono = false;        // downmix to one channel (or decode only one when that is cheaper)
   bool half_rate = false;   // MPEG: skip the upper half of the subbands; output at half the rate
+  // MPEG without a Xing/Info/VBRI header: estimate the length from the first frame
+  // (length_exact false) instead of scanning every frame header at open, so that
+  // opening stays fast; the frame index is then built at the first seek.
+  bool estimate_length = false;
 };
 
 class AudioDecoder {

@@ -269,6 +269,30 @@ bool MpegDecoder::Open(std::string* error) {
     }
     info_.bitrate = tag ? 0 : h.bitrate;
     if (tag && std::memcmp(f + xo, "Info", 4) == 0) info_.bitrate = h.bitrate;
+  } else if (options_.estimate_length && bytes > 0) {
+    // The audio bytes divided by the mean size of the first frames (their sizes
+    // vary with the bit rate), without reading the rest of the file.
+    const uint32_t saved_bits = stream_bits_;
+    const int saved_free = free_bytes_;
+    int64_t sampled_bytes = 0, sampled_frames = 0;
+    MpegHeader fh;
+    int frame_bytes = 0;
+    for (int64_t p = first_audio_; sampled_frames < 64;) {
+      p = NextFrame(p, &fh, &frame_bytes);
+      if (p < 0 || frame_bytes <= 0) break;
+      sampled_bytes += frame_bytes;
+      ++sampled_frames;
+      p += frame_bytes;
+    }
+    stream_bits_ = saved_bits;
+    free_bytes_ = saved_free;
+    const double mean_bytes = sampled_frames > 0 ? double(sampled_bytes) / double(sampled_frames) : double(bytes);
+    const int64_t frames_estimate = std::max<int64_t>(1, int64_t(double(end_ - first_audio_) / mean_bytes + 0.5));
+    info_.length_frames = frames_estimate * h.samples / div;
+    total_ = -1;
+    info_.length_exact = false;
+    pos_ = first_audio_;
+    return true;
   } else {
     if (!BuildIndex()) {
       if (error) *error = "no MPEG audio frames found";
@@ -377,7 +401,14 @@ size_t MpegDecoder::Decode(float* out, size_t max_frames) {
 
 bool MpegDecoder::Seek(int64_t frame) {
   if (frame < 0) return false;
-  if (!index_built_) BuildIndex();
+  if (!index_built_) {
+    BuildIndex();
+    if (!info_.length_exact && !index_.empty()) {
+      // The scan made for seeking also gives the exact length that open only estimated.
+      info_.length_frames = scanned_samples_;
+      info_.length_exact = true;
+    }
+  }
   if (index_.empty()) return false;
   if (frame > info_.length_frames) frame = info_.length_frames;
   const int64_t target = skip_ + frame;

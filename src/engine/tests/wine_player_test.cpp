@@ -627,8 +627,17 @@ TEST_F(WineMp3Test, LengthAndStreamInfoAreKnownRightAfterOpen) {
     SCOPED_TRACE(c.file);
     std::vector<int16_t> ref = DecodeWithTool(Mp3(c.file), "");
     ASSERT_FALSE(ref.empty());
+    const double seconds = ref.size() / 2 / 44100.0;
     player_->Open(Mp3(c.file), kFileTypeMpeg);
-    EXPECT_NEAR(player_->F(pvLength), ref.size() / 2 / 44100.0, 0.002);
+    if (c.bit_rate >= 0) {
+      EXPECT_NEAR(player_->F(pvLength), seconds, 0.002);
+    } else {
+      // Without a header the open only estimates the length (within a few percent)
+      // and a scan in the background makes it exact soon after.
+      EXPECT_NEAR(player_->F(pvLength), seconds, seconds * 0.1);
+      EXPECT_TRUE(PumpUntil([&] { return std::abs(player_->F(pvLength) - seconds) < 0.002; }, 10000))
+          << player_->F(pvLength);
+    }
     const auto* si = static_cast<const PlayerStreamInfo*>(player_->Get(pvStreamInfo));
     EXPECT_EQ(si->Kind, 1);
     EXPECT_EQ(si->MpegVersion, 1);

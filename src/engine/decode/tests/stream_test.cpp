@@ -2,6 +2,7 @@
 // changes are reported, regions of files read, decoder state stays small.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/decode/mpeg_stream.h"
@@ -193,6 +194,32 @@ TEST_F(StreamTest, MonoDownmixAndRegion) {
   ASSERT_TRUE(region);
   EXPECT_EQ(DecodeAll(*region), clean_);
   EXPECT_EQ(FileByteSource::Open(TmpDir() + "/does-not-exist"), nullptr);
+}
+
+// A quick open estimates the length of a stream without a length header from its
+// first frames; the first seek scans the stream and makes it exact. Decoding is
+// the same either way.
+TEST_F(StreamTest, QuickOpenEstimatesTheLengthUntilTheFirstSeek) {
+  auto exact = OpenBytes(mp3_);
+  ASSERT_TRUE(exact);
+  EXPECT_TRUE(exact->Info().length_exact);
+  const int64_t length = exact->Info().length_frames;
+
+  DecodeOptions quick;
+  quick.estimate_length = true;
+  auto estimated = OpenBytes(mp3_, Container::kMpeg, quick);
+  ASSERT_TRUE(estimated);
+  EXPECT_FALSE(estimated->Info().length_exact);
+  EXPECT_NEAR(double(estimated->Info().length_frames), double(length), length * 0.05);
+  EXPECT_EQ(clean_, DecodeAll(*estimated));
+
+  auto seeking = OpenBytes(mp3_, Container::kMpeg, quick);
+  ASSERT_TRUE(seeking->Seek(1152));
+  EXPECT_TRUE(seeking->Info().length_exact);
+  EXPECT_EQ(length, seeking->Info().length_frames);
+  std::vector<float> rest = DecodeAll(*seeking);
+  ASSERT_EQ(clean_.size() - 1152 * channels_, rest.size());
+  EXPECT_TRUE(std::equal(rest.begin(), rest.end(), clean_.begin() + std::ptrdiff_t(1152 * channels_)));
 }
 
 TEST(StreamErrors, NotPlayable) {
