@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -738,5 +739,33 @@ TEST_F(WineMp3Test, DamagedFilesEndCleanly) {
   EXPECT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 15000));
   PumpAll();
   EXPECT_GE(g_received.samples.size(), ref.size() / 4);
+}
+
+// The file is cut short, then deleted, while the song plays: the song ends by
+// itself and the engine goes on working.
+TEST_F(WineMp3Test, FileCutAndDeletedWhilePlayingEndsTheSong) {
+  std::string dir = TmpDir("vanishing");
+  std::vector<char> cbr = ReadBytes(Mp3("cbr.mp3"));
+  ASSERT_GT(cbr.size(), 40000u);
+  std::string path = dir + "/live.mp3";
+  WriteBytes(path, cbr);
+  player_->SetI(psOutputDevice, -1);
+  player_->Open(path, kFileTypeMpeg);
+  player_->Do(paPlay);
+  player_->Do(paPause);
+  EXPECT_TRUE(PumpUntil([&] { return player_->State() == 2; }, 5000));
+  std::error_code ignored;
+  std::filesystem::resize_file(path, cbr.size() / 5, ignored);
+  DeleteFileA(path.c_str());  // may be refused while the file is open; either way the song must end
+  player_->Do(paPlay);
+  EXPECT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 15000));
+  player_->Do(paStop);
+
+  // Still working: the next song opens and plays to its end.
+  WriteBytes(dir + "/next.mp3", cbr);
+  player_->Open(dir + "/next.mp3", kFileTypeMpeg);
+  EXPECT_GT(player_->F(pvLength), 1.0f);
+  player_->Do(paPlay);
+  EXPECT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 15000));
 }
 #endif  // ENGINE_MP3_DIR
