@@ -392,7 +392,7 @@ TEST_P(WinePlayerTest, PauseResumeAndSeek) {
   player_->Do(paPlay);
   EXPECT_EQ(player_->State(), 1);
   player_->SetF(psSeek, 3.0f);
-  EXPECT_TRUE(PumpUntil([&] { return player_->F(pvPosition) >= 3.0f; }, 150)) << player_->F(pvPosition);
+  EXPECT_TRUE(PumpUntil([&] { return player_->F(pvPosition) >= 3.0f; }, 100)) << player_->F(pvPosition);
   EXPECT_TRUE(PumpUntil([&] { return player_->F(pvPosition) > 3.05f; }, 1000));
   EXPECT_NEAR(player_->F(pvProgress), player_->F(pvPosition) / 4.0f, 0.05);
   player_->Do(paStop);
