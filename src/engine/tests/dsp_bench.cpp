@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/dsp/chain.h"
+#include "engine/tests/bench_settings.h"
 #include "engine/tests/signal.h"
 
 namespace melodeck::engine {
@@ -54,14 +55,7 @@ void BM_ChainSpeed107(benchmark::State& state) {
 
 // Everything at once: equalizer, all four effects, resampling at 107 %, volume and pan.
 void BM_ChainEverything(benchmark::State& state) {
-  SoundSettings s;
-  s.eq_on = true;
-  for (int k = 0; k < kEqBands; ++k) s.eq.gains[k] = k % 2 ? 1.3f : 0.8f;
-  s.techno = 2;
-  s.crystal = s.wide = s.vocal = true;
-  s.speed = 107;
-  s.volume = 90;
-  s.pan = 20;
+  SoundSettings s = EverythingOn();
   RunChain(state, s);
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/decode/audio_decoder.h"
 #include "engine/dsp/chain.h"
+#include "engine/tests/bench_settings.h"
 
 namespace melodeck::engine {
 namespace {
@@ -86,14 +87,7 @@ void BM_Mp3DecodeNeutralChain(benchmark::State& state) {
 }
 
 void BM_Mp3DecodeEverythingOn(benchmark::State& state) {
-  SoundSettings s;
-  s.eq_on = true;
-  for (int k = 0; k < kEqBands; ++k) s.eq.gains[k] = k % 2 ? 1.3f : 0.8f;
-  s.techno = 2;
-  s.crystal = s.wide = s.vocal = true;
-  s.speed = 107;
-  s.volume = 90;
-  s.pan = 20;
+  SoundSettings s = EverythingOn();
   Run(state, &s);
 }
 
