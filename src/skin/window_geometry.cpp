@@ -119,15 +119,6 @@ void SettleCreationSize(Rect& window, int& minimum_width, int& minimum_height, S
   window.height = std::max(window.height, minimum_height);
 }
 
-std::string WindowSettingName(std::string_view skin, std::string_view window, std::string_view suffix) {
-  std::string name = "Save_";
-  name += skin;
-  name += '_';
-  name += window;
-  name += suffix;
-  return name;
-}
-
 WindowMode WindowModeFromSetting(int value) {
   return value >= 0 && value <= 5 ? static_cast<WindowMode>(value) : WindowMode::Normal;
 }

@@ -57,17 +57,6 @@ bool AcceptSavedLength(int saved, int screen_length);
 // the minimum size down to whole cells, then the size is raised to the minimum.
 void SettleCreationSize(Rect& window, int& minimum_width, int& minimum_height, Size tile_cell);
 
-// Saved value names: Save_<skin>_<window><suffix>.
-inline constexpr const char* kSaveAlwaysOnTop = "_AlwaysOnTop";
-inline constexpr const char* kSaveFastMove = "_FastMove";
-inline constexpr const char* kSaveMode = "_EX";
-inline constexpr const char* kSaveVisible = "_Visible";
-inline constexpr const char* kSaveLeft = "_Left";
-inline constexpr const char* kSaveTop = "_Top";
-inline constexpr const char* kSaveWidth = "_Width";
-inline constexpr const char* kSaveHeight = "_Height";
-std::string WindowSettingName(std::string_view skin, std::string_view window, std::string_view suffix);
-
 // A saved mode outside 0..5 reads as normal.
 WindowMode WindowModeFromSetting(int value);
 // The mode written at destruction: the remembered one when there is one.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings_table.h"
+
 #include "skin/tests/skin_printers.h"
 
 namespace melodeck::skin {
@@ -85,8 +87,8 @@ TEST(SkinWindowCreation, SavedValuesAndReachability) {
   EXPECT_EQ(min_w, 32);
   EXPECT_EQ(min_h, 80);
   EXPECT_EQ(tile, (Rect{0, 0, 96, 80}));
-  EXPECT_EQ(WindowSettingName("DEFAULT", "MAIN", kSaveLeft), "Save_DEFAULT_MAIN_Left");
-  EXPECT_EQ(WindowSettingName("CONSOLE", "EQ", kSaveMode), "Save_CONSOLE_EQ_EX");
+  EXPECT_EQ(settings::WindowValueName("DEFAULT", "MAIN", settings::WindowField::kLeft), "Save_DEFAULT_MAIN_Left");
+  EXPECT_EQ(settings::WindowValueName("CONSOLE", "EQ", settings::WindowField::kEx), "Save_CONSOLE_EQ_EX");
   EXPECT_EQ(WindowModeFromSetting(3), WindowMode::Bar);
   EXPECT_EQ(WindowModeFromSetting(6), WindowMode::Normal);
   EXPECT_EQ(WindowModeFromSetting(-1), WindowMode::Normal);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings_table.h"
 #include "forms/handles.h"
 #include "skin/button_logic.h"
 #include "skin/geometry.h"
@@ -188,7 +189,7 @@ class SkinWindow : public SkinObject {
   void MoveBy(Point offset);
 
  private:
-  std::string SettingName(const char* suffix) const;
+  std::string SettingName(settings::WindowField field) const;
   void ApplyShape();
   void StartDrag(Point cursor);
   void ContinueDrag(Point cursor);

@@ -4,7 +4,6 @@
 
 #include "core/player_contract.h"
 #include "skin/pixels.h"
-#include "skin/win32/skin_objects.h"
 
 namespace melodeck::skin {
 namespace {
@@ -36,8 +35,8 @@ SkinWindow::~SkinWindow() {
   }
 }
 
-std::string SkinWindow::SettingName(const char* suffix) const {
-  return WindowSettingName(skin_name(), name(), suffix);
+std::string SkinWindow::SettingName(settings::WindowField field) const {
+  return settings::WindowValueName(skin_name(), name(), field);
 }
 
 Size SkinWindow::TileCell() const {
@@ -61,16 +60,16 @@ void SkinWindow::Build(const ObjectBlock& block) {
   // Saved values: the script's are the defaults.
   SkinHost& h = host();
   WindowProperties& w = window_properties_;
-  w.always_on_top = h.ReadIntSetting(SettingName(kSaveAlwaysOnTop), w.always_on_top ? 1 : 0, false) != 0;
-  w.fast_move = h.ReadIntSetting(SettingName(kSaveFastMove), w.fast_move ? 1 : 0, false) != 0;
-  w.mode = WindowModeFromSetting(h.ReadIntSetting(SettingName(kSaveMode), static_cast<int>(w.mode), false));
-  visible_ = h.ReadIntSetting(SettingName(kSaveVisible), visible_ ? 1 : 0, false) != 0;
-  common_.left = h.ReadIntSetting(SettingName(kSaveLeft), common_.left, false);
-  common_.top = h.ReadIntSetting(SettingName(kSaveTop), common_.top, false);
+  w.always_on_top = h.ReadIntSetting(SettingName(settings::WindowField::kAlwaysOnTop), w.always_on_top ? 1 : 0, false) != 0;
+  w.fast_move = h.ReadIntSetting(SettingName(settings::WindowField::kFastMove), w.fast_move ? 1 : 0, false) != 0;
+  w.mode = WindowModeFromSetting(h.ReadIntSetting(SettingName(settings::WindowField::kEx), static_cast<int>(w.mode), false));
+  visible_ = h.ReadIntSetting(SettingName(settings::WindowField::kVisible), visible_ ? 1 : 0, false) != 0;
+  common_.left = h.ReadIntSetting(SettingName(settings::WindowField::kLeft), common_.left, false);
+  common_.top = h.ReadIntSetting(SettingName(settings::WindowField::kTop), common_.top, false);
   if (w.can_size) {
-    const int width = h.ReadIntSetting(SettingName(kSaveWidth), common_.width, false);
+    const int width = h.ReadIntSetting(SettingName(settings::WindowField::kWidth), common_.width, false);
     if (AcceptSavedLength(width, screen_.width)) common_.width = width;
-    const int height = h.ReadIntSetting(SettingName(kSaveHeight), common_.height, false);
+    const int height = h.ReadIntSetting(SettingName(settings::WindowField::kHeight), common_.height, false);
     if (AcceptSavedLength(height, screen_.height)) common_.height = height;
     Rect r = rect();
     SettleCreationSize(r, common_.minimum_width, common_.minimum_height, TileCell());
@@ -148,15 +147,15 @@ void SkinWindow::SaveValues() {
   saved_ = true;
   SkinHost& h = host();
   const WindowProperties& w = window_properties_;
-  h.ReadIntSetting(SettingName(kSaveAlwaysOnTop), w.always_on_top ? 1 : 0, true);
-  h.ReadIntSetting(SettingName(kSaveFastMove), w.fast_move ? 1 : 0, true);
-  h.ReadIntSetting(SettingName(kSaveMode), ModeToSave(w.mode, remembered_mode_), true);
-  h.ReadIntSetting(SettingName(kSaveVisible), visible_ ? 1 : 0, true);
-  h.ReadIntSetting(SettingName(kSaveLeft), common_.left, true);
-  h.ReadIntSetting(SettingName(kSaveTop), common_.top, true);
+  h.ReadIntSetting(SettingName(settings::WindowField::kAlwaysOnTop), w.always_on_top ? 1 : 0, true);
+  h.ReadIntSetting(SettingName(settings::WindowField::kFastMove), w.fast_move ? 1 : 0, true);
+  h.ReadIntSetting(SettingName(settings::WindowField::kEx), ModeToSave(w.mode, remembered_mode_), true);
+  h.ReadIntSetting(SettingName(settings::WindowField::kVisible), visible_ ? 1 : 0, true);
+  h.ReadIntSetting(SettingName(settings::WindowField::kLeft), common_.left, true);
+  h.ReadIntSetting(SettingName(settings::WindowField::kTop), common_.top, true);
   if (w.can_size) {
-    h.ReadIntSetting(SettingName(kSaveWidth), common_.width, true);
-    h.ReadIntSetting(SettingName(kSaveHeight), common_.height, true);
+    h.ReadIntSetting(SettingName(settings::WindowField::kWidth), common_.width, true);
+    h.ReadIntSetting(SettingName(settings::WindowField::kHeight), common_.height, true);
   }
 }
 
