@@ -37,8 +37,10 @@ class Bits {
   size_t pos() const { return pos_; }
   void Seek(size_t bit) { pos_ = bit; }
   void Skip(int n) { pos_ += size_t(n); }
-  uint32_t Peek32() const {
-    const size_t byte = pos_ >> 3;
+  uint32_t Peek32() const { return uint32_t(Peek64(pos_) >> 32); }
+  // The bits from `bit` on, left-aligned; at least the top 57 are valid.
+  uint64_t Peek64(size_t bit) const {
+    const size_t byte = bit >> 3;
     uint64_t v = 0;
     if (byte + 8 <= bytes_) {
       std::memcpy(&v, p_ + byte, 8);
@@ -46,7 +48,7 @@ class Bits {
     } else {
       for (size_t i = 0; i < 8; ++i) v = (v << 8) | (byte + i < bytes_ ? p_[byte + i] : 0);
     }
-    return uint32_t((v << (pos_ & 7)) >> 32);
+    return v << (bit & 7);
   }
   uint32_t Read(int n) {
     if (n <= 0) return 0;
@@ -61,17 +63,55 @@ class Bits {
   size_t pos_ = 0;
 };
 
-inline int HuffDecode(const HuffBook& book, Bits& bits) {
-  const uint32_t peek = bits.Peek32();
-  const HuffEntry e = book.table[peek >> (32 - book.root_bits)];
-  if (e.sub == 0) {
-    bits.Skip(e.len);
-    return e.value;
+// +-p43[v], the sign taken from the top bit of `w` when v is not zero; returns
+// the bits used (the sign bit, if any).
+inline int SignedValue(const float* p43, int v, uint64_t w, float* out) {
+  const uint32_t nz = v != 0;
+  uint32_t bits;
+  std::memcpy(&bits, &p43[v], 4);
+  bits |= (uint32_t(w >> 63) & nz) << 31;
+  std::memcpy(out, &bits, 4);
+  return int(nz);
+}
+
+// Decodes the big-values pairs of one region into x[i..end) and returns the new
+// bit position. The bits are read through a 64-bit window that is refilled only
+// when fewer bits are left in it than the longest pair can take (a 19-bit code,
+// two escapes of `linbits` and two signs).
+template <bool kEscapes>
+size_t DecodePairs(const HuffBook& book, const Bits& bits, size_t pos, const float* p43, float* x, int i, int end) {
+  const int root = book.root_bits;
+  const int linbits = kEscapes ? book.linbits : 0;
+  const int longest = 21 + 2 * linbits;
+  uint64_t w = 0;
+  int avail = 0;
+  for (; i < end; i += 2) {
+    if (avail < longest) {
+      w = bits.Peek64(pos);
+      avail = 64 - int(pos & 7);
+    }
+    HuffEntry e = book.table[w >> (64 - root)];
+    int used = e.len;
+    if (e.sub != 0) {
+      e = book.table[e.value + ((w << root) >> (64 - e.sub))];
+      used = root + e.len;
+    }
+    int vx = e.value >> 4, vy = e.value & 15;
+    if (kEscapes && vx == 15) {
+      vx += int((w << used) >> (64 - linbits));
+      used += linbits;
+    }
+    used += SignedValue(p43, vx, w << used, &x[i]);
+    if (kEscapes && vy == 15) {
+      vy += int((w << used) >> (64 - linbits));
+      used += linbits;
+    }
+    used += SignedValue(p43, vy, w << used, &x[i + 1]);
+    w <<= used;
+    avail -= used;
+    pos += size_t(used);
   }
-  const uint32_t rest = peek << book.root_bits;
-  const HuffEntry e2 = book.table[e.value + (rest >> (32 - e.sub))];
-  bits.Skip(book.root_bits + e2.len);
-  return e2.value;
+  return pos;
 }
 
 // CRC-16 (polynomial 0x8005, initial 0xFFFF) over header bits 16..31 and the
@@ -174,6 +214,9 @@ void MpegFrameDecoder::SetOptions(bool half_rate, bool mono) {
   if (half_rate != half_rate_) {
     std::memset(synth_v_, 0, sizeof(synth_v_));
     synth_pos_[0] = synth_pos_[1] = 0;
+    // Half rate leaves the upper subbands' overlap untouched.
+    for (auto& ch : overlap_)
+      for (int sb = 16; sb < 32; ++sb) std::memset(ch[sb], 0, sizeof(ch[sb]));
   }
   half_rate_ = half_rate;
   mono_ = mono;
@@ -210,20 +253,21 @@ int MpegFrameDecoder::DecodeFrame(const uint8_t* data, size_t size, float* out, 
 
 void MpegFrameDecoder::SynthesizeAll(int channels_in, int slots, float* out, int stride) {
   int nch = channels_in;
+  const int bands = half_rate_ ? 16 : 32;
   if (mono_ && nch == 2) {
     for (int s = 0; s < slots; ++s)
-      for (int k = 0; k < 32; ++k) sb_[0][s][k] = 0.5f * (sb_[0][s][k] + sb_[1][s][k]);
+      for (int k = 0; k < bands; ++k) sb_[0][s][k] = 0.5f * (sb_[0][s][k] + sb_[1][s][k]);
     nch = 1;
   }
-  const int step = half_rate_ ? 16 : 32;
+  const int step = bands;
   for (int ch = 0; ch < nch; ++ch) {
     float* dst = out + ch * stride;
-    for (int s = 0; s < slots; ++s) {
-      if (half_rate_) {
-        SynthesizeHalf(synth_v_[ch], &synth_pos_[ch], sb_[ch][s], dst + s * step);
-      } else {
-        Synthesize(synth_v_[ch], &synth_pos_[ch], sb_[ch][s], dst + s * step);
-      }
+    if (half_rate_) {
+      int s = 0;
+      for (; s + 4 <= slots; s += 4) SynthesizeHalf4(synth_v_[ch], &synth_pos_[ch], sb_[ch][s], 32, dst + s * step);
+      for (; s < slots; ++s) SynthesizeHalf(synth_v_[ch], &synth_pos_[ch], sb_[ch][s], dst + s * step);
+    } else {
+      for (int s = 0; s < slots; ++s) Synthesize(synth_v_[ch], &synth_pos_[ch], sb_[ch][s], dst + s * step);
     }
   }
 }
@@ -424,7 +468,6 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
   const int ngr = lsf ? 1 : 2;
   const size_t side_start = 4 + (h.crc ? 2 : 0);
   const size_t side_bytes = lsf ? (nch == 1 ? 9 : 17) : (nch == 1 ? 17 : 32);
-  std::memset(sb_, 0, sizeof(sb_));
   bool usable = side_start + side_bytes <= size;
   int main_data_begin = 0;
   if (usable) {
@@ -487,6 +530,19 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
   const int16_t* lng = tables::kSfbLong[h.rate_index];
   const int16_t* sht = tables::kSfbShort[h.rate_index];
   bool lsf_intensity_scale = false;
+  const bool intensity_stereo = nch == 2 && h.mode == 1 && (h.mode_ext & 1);
+  // Half rate hears subbands 0..15 only: lines below 288 after reordering, and
+  // the first 8 lines of subband 16 for the alias butterflies at the 15/16
+  // edge. A short band reaching past 288 is needed whole, since reordering
+  // interleaves its three windows. The Huffman codes above are not decoded at
+  // all: part2_3_length says where the next granule starts. The right channel
+  // of intensity stereo is still decoded whole to find where intensity begins.
+  int top = 576;
+  if (half_rate_ && half_rate_shortcuts_) {
+    int sfb = 0;
+    while (sfb < 13 && sht[sfb] * 3 < 288) ++sfb;
+    top = std::max(296, sht[sfb] * 3);
+  }
 
   for (int gr = 0; gr < ngr; ++gr) {
     for (int ch = 0; ch < nch; ++ch) {
@@ -498,6 +554,7 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
         continue;
       }
       const bool short_blocks = g.window_switching && g.block_type == 2;
+      const int lines = (ch == 1 && intensity_stereo) ? 576 : top;
       const size_t part2_start = md.pos();
       // ---- scale factors
       if (!lsf) {
@@ -596,7 +653,7 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
       const size_t part3_end = part2_start + size_t(g.part2_3_length);
       float* ix = xr;
       const float* p43 = t.pow43;
-      const int big_end = g.big_values * 2;
+      const int big_end = std::min(g.big_values * 2, lines);
       int region1, region2;
       if (g.window_switching) {
         region1 = (g.block_type == 2 && !g.mixed) ? sht[3] * 3 : lng[8];
@@ -615,70 +672,34 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
           for (; i < region_end[r]; ++i) ix[i] = 0.0f;
           continue;
         }
-        const int linbits = book.linbits;
-        if (linbits == 0) {
-          // Code (at most 19 bits) and both sign bits fit in one 32-bit look.
-          for (; i < region_end[r]; i += 2) {
-            const uint32_t peek = md.Peek32();
-            HuffEntry e = book.table[peek >> (32 - book.root_bits)];
-            int used = e.len;
-            if (e.sub != 0) {
-              e = book.table[e.value + ((peek << book.root_bits) >> (32 - e.sub))];
-              used = book.root_bits + e.len;
-            }
-            static const float kSign[2] = {1.0f, -1.0f};
-            const int x = e.value >> 4, y = e.value & 15;
-            const uint32_t nx = x != 0, ny = y != 0;
-            const float fx = p43[x] * kSign[((peek << used) >> 31) & nx];
-            used += int(nx);
-            const float fy = p43[y] * kSign[((peek << used) >> 31) & ny];
-            used += int(ny);
-            md.Skip(used);
-            ix[i] = fx;
-            ix[i + 1] = fy;
-          }
-          continue;
-        }
-        for (; i < region_end[r]; i += 2) {
-          const int v = HuffDecode(book, md);
-          int x = v >> 4, y = v & 15;
-          if (x == 15) x += int(md.Read(linbits));
-          float fx = p43[x];
-          if (x && md.Read(1)) fx = -fx;
-          if (y == 15) y += int(md.Read(linbits));
-          float fy = p43[y];
-          if (y && md.Read(1)) fy = -fy;
-          ix[i] = fx;
-          ix[i + 1] = fy;
+        if (i < region_end[r]) {
+          md.Seek(book.linbits ? DecodePairs<true>(book, md, md.pos(), p43, ix, i, region_end[r])
+                               : DecodePairs<false>(book, md, md.pos(), p43, ix, i, region_end[r]));
+          i += (region_end[r] - i + 1) & ~1;
         }
       }
-      while (i + 4 <= 576 && md.pos() < part3_end) {
-        // A quadruple code (at most 6 bits) and its sign bits: one 32-bit look.
-        const uint32_t peek = md.Peek32();
-        int v, used;
-        if (g.count1_table) {
-          v = int(peek >> 28) ^ 15;
-          used = 4;
-        } else {
-          const HuffEntry e = t.quad_a.table[peek >> 26];
-          v = e.value;
-          used = e.len;
+      // Quadruples: a code of at most 6 bits and up to four sign bits each,
+      // one table look on the next 10 bits.
+      size_t pos = md.pos();
+      uint64_t w = 0;
+      int avail = 0;
+      const tables::QuadEntry* quads = t.quad[g.count1_table];
+      while (i + 4 <= 576 && i < lines && pos < part3_end) {
+        if (avail < 10) {
+          w = md.Peek64(pos);
+          avail = 64 - int(pos & 7);
         }
-        static const float kQuad[4] = {0.0f, 0.0f, 1.0f, -1.0f};  // [nonzero << 1 | sign]
-        for (int k = 0; k < 4; ++k) {
-          const uint32_t bit = uint32_t(v >> (3 - k)) & 1;
-          const uint32_t sign = ((peek << used) >> 31) & bit;
-          ix[i + k] = kQuad[bit << 1 | sign];
-          used += int(bit);
-        }
-        md.Skip(used);
+        const tables::QuadEntry& q = quads[w >> 54];
+        static const float kUnit[3] = {-1.0f, 0.0f, 1.0f};
+        for (int k = 0; k < 4; ++k) ix[i + k] = kUnit[q.value[k] + 1];
+        w <<= q.bits;
+        avail -= q.bits;
+        pos += q.bits;
         i += 4;
       }
+      md.Seek(pos);
       if (md.pos() > part3_end && i > big_end) i -= 4;  // the last quadruple ran past the data
-      // At half rate only the lower 16 subbands are heard (and the first lines
-      // of the next, for alias reduction); intensity stereo needs the rest to
-      // find where it starts.
-      if (half_rate_ && !(nch == 2 && h.mode == 1 && (h.mode_ext & 1))) i = std::min(i, 306);
+      i = std::min(i, lines);
       nonzero_[ch] = i;
       md.Seek(part3_end);
       // ---- requantisation
@@ -687,6 +708,7 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
       const int shift = 1 + g.scalefac_scale;
       for (int b = 0; b < nbands; ++b) {
         const Band& bd = bands[b];
+        if (bd.start >= lines) break;
         if (bd.start >= i) {
           for (int k = bd.start; k < bd.start + bd.width; ++k) xr[k] = 0.0f;
           continue;
@@ -749,6 +771,7 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
         // The top band has no scale factor of its own and takes the one below it.
         for (int b = 0; b < nbands; ++b) {
           const Band& bd = bands[b];
+          if (bd.start >= top) break;
           const int end = std::min(bd.start + bd.width, 576);
           int pos = -1;
           if (above[b]) {
@@ -809,6 +832,8 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
       const GranuleInfo& g = gr_[gr][ch];
       float* xr = xr_[ch];
       const bool short_blocks = usable && g.window_switching && g.block_type == 2;
+      // Subbands that are heard: all, or the lower 16 at half rate.
+      const int out_sb = top < 576 ? 16 : 32;
       int used_sb = std::min(32, (nonzero_[ch] + 17) / 18);
       if (short_blocks) {
         float tmp[576];
@@ -816,9 +841,12 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
         if (g.mixed) {
           while (first < 13 && sht[first] * 3 < 36) ++first;
         }
+        int last = 13;  // short bands to reorder: those below top
+        while (last > first && sht[last - 1] * 3 >= top) --last;
         const int from = sht[first] * 3;
-        std::memcpy(tmp + from, xr + from, sizeof(float) * size_t(576 - from));
-        for (int sfb = first; sfb < 13; ++sfb) {
+        const int to = std::max(from, sht[last] * 3);
+        std::memcpy(tmp + from, xr + from, sizeof(float) * size_t(to - from));
+        for (int sfb = first; sfb < last; ++sfb) {
           const int width = sht[sfb + 1] - sht[sfb];
           const int s3 = sht[sfb] * 3;
           for (int w = 0; w < 3; ++w)
@@ -833,7 +861,7 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
           }
         }
       } else if (used_sb > 0) {
-        const int last = std::min(used_sb, 31);
+        const int last = std::min(used_sb, out_sb == 32 ? 31 : 16);
         for (int sb = 1; sb <= last; ++sb) {
           float* x = xr + sb * 18;
           for (int k = 0; k < 8; ++k) {
@@ -847,7 +875,7 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
       if (half_rate_) used_sb = std::min(used_sb, 16);
       const int block_type = usable && g.window_switching ? g.block_type : 0;
       const int slot0 = gr * 18;
-      for (int sb = 0; sb < 32; ++sb) {
+      for (int sb = 0; sb < out_sb; ++sb) {
         float* ov = overlap_[ch][sb];
         float out18[18];
         if (sb >= used_sb) {

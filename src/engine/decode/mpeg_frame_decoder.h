@@ -20,6 +20,9 @@ class MpegFrameDecoder {
   // half_rate: synthesis of the lower 16 subbands only, output at half the rate.
   // mono: both channels mixed to one before synthesis.
   void SetOptions(bool half_rate, bool mono);
+  // At half rate the spectrum above the lower 16 subbands is not requantised or
+  // transformed. Off: everything is decoded as at full rate (tests compare both).
+  void set_half_rate_shortcuts(bool on) { half_rate_shortcuts_ = on; }
 
   // Decodes one frame (header included, `size` bytes). Writes the samples of each
   // output channel to out[ch * stride + i] and returns the samples per channel
@@ -45,6 +48,7 @@ class MpegFrameDecoder {
   void SynthesizeAll(int channels_in, int slots, float* out, int stride);
 
   bool half_rate_ = false;
+  bool half_rate_shortcuts_ = true;
   bool mono_ = false;
   bool concealed_ = false;
   int out_channels_ = 0;

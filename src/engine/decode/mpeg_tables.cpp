@@ -18,14 +18,23 @@ struct BookSource {
   int dim;
 };
 
-// Builds a two-level lookup table for one code book into the pool.
-int BuildBook(const BookSource& src, int root_bits, int* used) {
+constexpr int kMaxRootBits = 10;
+
+// Builds a two-level lookup table for one code book into the pool: a root
+// table of up to 10 bits (most codes resolve there in one look) and sub-tables
+// for the longer codes.
+int BuildBook(const BookSource& src, int* root_bits_out, int* used) {
+  const int n_codes = src.dim * src.dim;
+  int longest = 1;
+  for (int i = 0; i < n_codes; ++i) longest = src.lens[i] > longest ? src.lens[i] : longest;
+  const int root_bits = longest < kMaxRootBits ? longest : kMaxRootBits;
+  *root_bits_out = root_bits;
   const int base = *used;
   const int root_size = 1 << root_bits;
   *used += root_size;
   const int n = src.dim * src.dim;
   // Sub-table size for every root prefix: the longest code below it.
-  int sub_bits[1 << 8] = {};
+  int sub_bits[1 << kMaxRootBits] = {};
   for (int i = 0; i < n; ++i) {
     const int len = src.lens[i];
     if (len > root_bits) {
@@ -71,12 +80,15 @@ Tables* Build() {
   for (int b = 0; b < 16; ++b) {
     t.books[b] = HuffBook{nullptr, 0, 0};
     if (!sources[b].codes) continue;
-    const int base = BuildBook(sources[b], 8, &used);
-    t.books[b] = HuffBook{g_pool + base, 8, 0};
+    int root = 0;
+    const int base = BuildBook(sources[b], &root, &used);
+    t.books[b] = HuffBook{g_pool + base, root, 0};
   }
-  const int b16 = BuildBook(BookSource{kCode16, kLen16, 16}, 8, &used);
-  const int b24 = BuildBook(BookSource{kCode24, kLen24, 16}, 8, &used);
-  for (int b = 16; b < 32; ++b) t.books[b] = HuffBook{g_pool + (b < 24 ? b16 : b24), 8, kLinbits[b]};
+  int root16 = 0, root24 = 0;
+  const int b16 = BuildBook(BookSource{kCode16, kLen16, 16}, &root16, &used);
+  const int b24 = BuildBook(BookSource{kCode24, kLen24, 16}, &root24, &used);
+  for (int b = 16; b < 32; ++b)
+    t.books[b] = b < 24 ? HuffBook{g_pool + b16, root16, kLinbits[b]} : HuffBook{g_pool + b24, root24, kLinbits[b]};
   // Count1 book A: 16 symbols of a 1-D code, stored as x = 0, y = symbol.
   {
     const int base = used;
@@ -87,6 +99,27 @@ Tables* Build() {
       for (int k = 0; k < (1 << (6 - len)); ++k) g_pool[base + first + k] = HuffEntry{uint16_t(s), uint8_t(len), 0};
     }
     t.quad_a = HuffBook{g_pool + base, 6, 0};
+    for (int table = 0; table < 2; ++table) {
+      for (int bits = 0; bits < 1024; ++bits) {
+        QuadEntry& q = t.quad[table][bits];
+        int v, taken;
+        if (table == 0) {
+          const HuffEntry e = t.quad_a.table[bits >> 4];
+          v = e.value;
+          taken = e.len;
+        } else {
+          v = (bits >> 6) ^ 15;
+          taken = 4;
+        }
+        for (int k = 0; k < 4; ++k) {
+          q.value[k] = 0;
+          if (((v >> (3 - k)) & 1) == 0) continue;
+          q.value[k] = int8_t(((bits >> (9 - taken)) & 1) ? -1 : 1);
+          ++taken;
+        }
+        q.bits = uint8_t(taken);
+      }
+    }
   }
 
   for (int i = 0; i < 8207; ++i) t.pow43[i] = float(std::pow(double(i), 4.0 / 3.0));

@@ -24,9 +24,18 @@ struct HuffBook {
   int linbits;
 };
 
+// A count1 quadruple as read from the next 10 bits: its four values (-1, 0, 1,
+// signs applied) and the bits taken by the code and its signs.
+struct QuadEntry {
+  int8_t value[4];
+  uint8_t bits;
+  uint8_t pad[3];
+};
+
 struct Tables {
   HuffBook books[32];
   HuffBook quad_a;
+  QuadEntry quad[2][1024];    // count1 tables A and B, by the next 10 bits
   float pow43[8207];          // |i|^(4/3)
   float pow2q[512];           // 2^((q - 448) / 4), q index
   // IMDCT kernels for the outputs that are not mirror images of others:

@@ -8,5 +8,8 @@ namespace melodeck::decode {
 void Synthesize(float* v, int* pos, const float* s, float* out);
 // v: 512-float history ring (the first half of the same buffer); s: 32 subband samples, the lower 16 used.
 void SynthesizeHalf(float* v, int* pos, const float* s, float* out);
+// Four slots at once (subband samples s, s + stride, ...; 64 samples out), the
+// same results as four calls of SynthesizeHalf.
+void SynthesizeHalf4(float* v, int* pos, const float* s, int stride, float* out);
 
 }  // namespace melodeck::decode

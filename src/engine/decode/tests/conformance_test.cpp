@@ -124,5 +124,21 @@ TEST(FrameDecoderTest, WrongCrcIsConcealed) {
   }
 }
 
+// Half rate skips the upper spectrum (requantisation, stereo, reordering, alias
+// reduction and IMDCT above subband 16): the output must be exactly what
+// decoding the whole spectrum gives. These streams cover short, mixed and
+// switching blocks, mid/side and intensity stereo, and the lower rates' bands.
+TEST(FrameDecoderTest, HalfRateShortcutsChangeNothing) {
+  for (const char* name : {"l3-compl", "l3-he_32khz", "l3-he_44khz", "l3-he_48khz", "l3-he_mode", "l3-hecommon",
+                           "l3-si", "l3-si_block", "l3-si_huff", "l3-sin1k0db", "l3-test45", "l3-test46"}) {
+    const std::vector<uint8_t> bytes = ReadFile(ConformanceDir() + name + ".bit");
+    for (bool mono : {false, true}) {
+      const double err = HalfRateShortcutError(bytes, mono);
+      EXPECT_GE(err, 0.0) << name << " has no frames";
+      EXPECT_EQ(err, 0.0) << name << (mono ? " (mono)" : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace melodeck::decode

@@ -199,5 +199,22 @@ TEST(HalfRateTest, KeepsTheLowBand) {
   EXPECT_NEAR(db, 0.0, 1.0);
 }
 
+// Noise bursts make the encoder switch to short blocks; the half-rate shortcuts
+// must give exactly the whole-spectrum decode there too (the three windows of a
+// short band reaching past subband 16 are interleaved into the lower lines).
+TEST(HalfRateTest, ShortcutsMatchTheWholeSpectrumOnEncodedBursts) {
+  std::string missing;
+  if (MissingTools(&missing)) GTEST_SKIP() << missing << " is not installed";
+  const std::string dir = TmpDir() + "/halfrate-bursts";
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(Shell("sox -n -r 44100 -c 2 -b 16 " + dir + "/src.wav synth 0.02 whitenoise pad 0 0.13 repeat 12 gain -3 2>/dev/null"), 0);
+  for (const char* opts : {"-b 128 -m j", "-b 320 -m s", "--resample 22.05 -V 4", "--resample 8 -b 16 -m m"}) {
+    const std::string mp3 = dir + "/a.mp3";
+    ASSERT_EQ(Shell(std::string("lame --quiet ") + opts + " " + dir + "/src.wav " + mp3), 0) << opts;
+    const std::vector<uint8_t> bytes = ReadFile(mp3);
+    for (bool mono : {false, true}) EXPECT_EQ(HalfRateShortcutError(bytes, mono), 0.0) << opts << (mono ? " (mono)" : "");
+  }
+}
+
 }  // namespace
 }  // namespace melodeck::decode

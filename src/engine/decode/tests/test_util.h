@@ -1,6 +1,7 @@
 // Helpers shared by the decoder tests.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -119,6 +120,35 @@ inline std::vector<int16_t> ReadWav16(const std::string& path, int* channels = n
     p += 8 + len + (len & 1);
   }
   return out;
+}
+
+// Decodes every frame of a plain MPEG stream (no tags, not free format) at half
+// rate twice: with the work on the unheard upper spectrum skipped, and with the
+// whole spectrum decoded. Returns the largest difference between the two
+// outputs, or -1 when the stream has no frame to compare.
+inline double HalfRateShortcutError(const std::vector<uint8_t>& bytes, bool mono) {
+  MpegFrameDecoder fast, whole;
+  fast.SetOptions(true, mono);
+  whole.SetOptions(true, mono);
+  whole.set_half_rate_shortcuts(false);
+  std::vector<float> a(2 * 1152), b(2 * 1152);
+  double worst = -1;
+  size_t pos = 0;
+  while (pos + 4 <= bytes.size()) {
+    MpegHeader h;
+    if (!ParseMpegHeader(ReadBe32(&bytes[pos]), &h) || h.frame_bytes == 0 || pos + size_t(h.frame_bytes) > bytes.size()) {
+      ++pos;
+      continue;
+    }
+    const int n = fast.DecodeFrame(&bytes[pos], size_t(h.frame_bytes), a.data(), 1152);
+    if (whole.DecodeFrame(&bytes[pos], size_t(h.frame_bytes), b.data(), 1152) != n) return 1e9;
+    const int channels = MpegFrameDecoder::OutputChannels(h, mono);
+    worst = std::max(worst, 0.0);
+    for (int ch = 0; ch < channels; ++ch)
+      for (int i = 0; i < n; ++i) worst = std::max(worst, double(std::fabs(a[size_t(ch * 1152 + i)] - b[size_t(ch * 1152 + i)])));
+    pos += size_t(h.frame_bytes);
+  }
+  return worst;
 }
 
 }  // namespace melodeck::decode::testing
