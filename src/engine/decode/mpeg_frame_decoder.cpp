@@ -97,16 +97,23 @@ size_t DecodePairs(const HuffBook& book, const Bits& bits, size_t pos, const flo
       used = root + e.len;
     }
     int vx = e.value >> 4, vy = e.value & 15;
-    if (kEscapes && vx == 15) {
-      vx += int((w << used) >> (64 - linbits));
-      used += linbits;
+    if constexpr (kEscapes) {
+      if (vx == 15) {
+        vx += int((w << used) >> (64 - linbits));
+        used += linbits;
+      }
+      used += SignedValue(p43, vx, w << used, &x[i]);
+      if (vy == 15) {
+        vy += int((w << used) >> (64 - linbits));
+        used += linbits;
+      }
+      used += SignedValue(p43, vy, w << used, &x[i + 1]);
+    } else {
+      // The length counts the sign bits: y's is the last, x's the one before.
+      const int ny = vy != 0;
+      SignedValue(p43, vx, w << (used - 1 - ny), &x[i]);
+      SignedValue(p43, vy, w << (used - 1), &x[i + 1]);
     }
-    used += SignedValue(p43, vx, w << used, &x[i]);
-    if (kEscapes && vy == 15) {
-      vy += int((w << used) >> (64 - linbits));
-      used += linbits;
-    }
-    used += SignedValue(p43, vy, w << used, &x[i + 1]);
     w <<= used;
     avail -= used;
     pos += size_t(used);
@@ -841,8 +848,11 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
         if (g.mixed) {
           while (first < 13 && sht[first] * 3 < 36) ++first;
         }
-        int last = 13;  // short bands to reorder: those below top
-        while (last > first && sht[last - 1] * 3 >= top) --last;
+        // Short bands to reorder: all, or at half rate those starting in the
+        // lower 16 subbands.
+        const int heard = top < 576 ? 288 : 576;
+        int last = 13;
+        while (last > first && sht[last - 1] * 3 >= heard) --last;
         const int from = sht[first] * 3;
         const int to = std::max(from, sht[last] * 3);
         std::memcpy(tmp + from, xr + from, sizeof(float) * size_t(to - from));

@@ -23,7 +23,7 @@ constexpr int kMaxRootBits = 10;
 // Builds a two-level lookup table for one code book into the pool: a root
 // table of up to 10 bits (most codes resolve there in one look) and sub-tables
 // for the longer codes.
-int BuildBook(const BookSource& src, int* root_bits_out, int* used) {
+int BuildBook(const BookSource& src, bool signs_in_len, int* root_bits_out, int* used) {
   const int n_codes = src.dim * src.dim;
   int longest = 1;
   for (int i = 0; i < n_codes; ++i) longest = src.lens[i] > longest ? src.lens[i] : longest;
@@ -51,9 +51,10 @@ int BuildBook(const BookSource& src, int* root_bits_out, int* used) {
     const int len = src.lens[i];
     const int x = i / src.dim, y = i % src.dim;
     const uint16_t value = uint16_t(x << 4 | y);
+    const int signs = signs_in_len ? (x != 0) + (y != 0) : 0;
     if (len <= root_bits) {
       const int first = src.codes[i] << (root_bits - len);
-      for (int k = 0; k < (1 << (root_bits - len)); ++k) g_pool[base + first + k] = HuffEntry{value, uint8_t(len), 0};
+      for (int k = 0; k < (1 << (root_bits - len)); ++k) g_pool[base + first + k] = HuffEntry{value, uint8_t(len + signs), 0};
     } else {
       const int prefix = src.codes[i] >> (len - root_bits);
       const HuffEntry link = g_pool[base + prefix];
@@ -61,7 +62,7 @@ int BuildBook(const BookSource& src, int* root_bits_out, int* used) {
       const int rest = src.codes[i] & ((1 << rest_len) - 1);
       const int first = rest << (link.sub - rest_len);
       for (int k = 0; k < (1 << (link.sub - rest_len)); ++k)
-        g_pool[base + link.value + first + k] = HuffEntry{value, uint8_t(rest_len), 0};
+        g_pool[base + link.value + first + k] = HuffEntry{value, uint8_t(rest_len + signs), 0};
     }
   }
   return base;
@@ -81,12 +82,12 @@ Tables* Build() {
     t.books[b] = HuffBook{nullptr, 0, 0};
     if (!sources[b].codes) continue;
     int root = 0;
-    const int base = BuildBook(sources[b], &root, &used);
+    const int base = BuildBook(sources[b], true, &root, &used);
     t.books[b] = HuffBook{g_pool + base, root, 0};
   }
   int root16 = 0, root24 = 0;
-  const int b16 = BuildBook(BookSource{kCode16, kLen16, 16}, &root16, &used);
-  const int b24 = BuildBook(BookSource{kCode24, kLen24, 16}, &root24, &used);
+  const int b16 = BuildBook(BookSource{kCode16, kLen16, 16}, false, &root16, &used);
+  const int b24 = BuildBook(BookSource{kCode24, kLen24, 16}, false, &root24, &used);
   for (int b = 16; b < 32; ++b)
     t.books[b] = b < 24 ? HuffBook{g_pool + b16, root16, kLinbits[b]} : HuffBook{g_pool + b24, root24, kLinbits[b]};
   // Count1 book A: 16 symbols of a 1-D code, stored as x = 0, y = symbol.

@@ -11,8 +11,10 @@ extern const int16_t kSfbLong[9][23];
 extern const int16_t kSfbShort[9][14];
 extern const uint8_t kPretab[22];
 
-// Huffman lookup entry: a leaf holds value (x << 4 | y) and its code length;
-// a link (sub != 0) points to a sub-table of 2^sub entries at `value`.
+// Huffman lookup entry: a leaf holds value (x << 4 | y) and its code length
+// (in books without escapes, the length with the sign bits that follow: one
+// per non-zero value); a link (sub != 0) points to a sub-table of 2^sub
+// entries at `value`.
 struct HuffEntry {
   uint16_t value;
   uint8_t len;
