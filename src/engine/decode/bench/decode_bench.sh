@@ -22,24 +22,23 @@ make_source 24000 "$data/src24.wav"
 [[ -f "$data/mpeg2_24k.mp3" ]] || lame --quiet --resample 24 -b 64 "$data/src24.wav" "$data/mpeg2_24k.mp3"
 [[ -f "$data/layer2_192.mp2" ]] || twolame --quiet -b 192 "$data/src44.wav" "$data/layer2_192.mp2"
 
-# Best of five runs, in CPU seconds (user + system: the machine may be shared),
-# and the peak RSS: "seconds peak-kB".
+# Best of five runs, in CPU seconds (user + system, from getrusage to the
+# millisecond: the machine may be shared), and the peak RSS: "seconds peak-kB".
 measure() {
-  local best="" rss=0 tmp
+  local best="" rss=0 tmp u s t TIMEFORMAT="%3U %3S"
   tmp=$(mktemp)
   for _ in 1 2 3 4 5; do
-    /usr/bin/time -o "$tmp" -f "%U %S %M" "$@" >/dev/null 2>&1
-    read -r u s m <"$tmp"
-    local t
+    { time /usr/bin/time -o "$tmp" -f "%M" "$@" >/dev/null 2>&1; } 2>"$tmp.cpu"
+    read -r u s <"$tmp.cpu"
+    rss=$(tail -n 1 "$tmp")
     t=$(awk -v u="$u" -v s="$s" 'BEGIN{print u + s}')
     if [[ -z "$best" ]] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-    rss=$m
   done
-  rm -f "$tmp"
+  rm -f "$tmp" "$tmp.cpu"
   echo "$best $rss"
 }
 
-printf "%-16s %10s %9s %9s %9s %8s %8s %9s %9s\n" file ours_s x_rt mpg123_s ffmpeg_s vs_mpg vs_ff half_s rss_kB
+printf "%-16s %10s %9s %9s %9s %8s %8s %9s %7s %9s\n" file ours_s x_rt mpg123_s ffmpeg_s vs_mpg vs_ff half_s half_x rss_kB
 for f in cbr128.mp3 cbr320.mp3 vbr_v2.mp3 mpeg2_24k.mp3 layer2_192.mp2; do
   path="$data/$f"
   seconds=$(soxi -D "$path" 2>/dev/null || echo 300)
@@ -48,7 +47,8 @@ for f in cbr128.mp3 cbr320.mp3 vbr_v2.mp3 mpeg2_24k.mp3 layer2_192.mp2; do
   read -r mpg mpg_rss < <(measure mpg123 -q -t "$path")
   read -r ff _ < <(measure ffmpeg -v error -threads 1 -i "$path" -f null -)
   awk -v f="$f" -v o="$ours" -v s="$seconds" -v m="$mpg" -v ff="$ff" -v h="$half" -v r="$ours_rss" -v mr="$mpg_rss" 'BEGIN{
-    printf "%-16s %10.3f %9.0f %9.3f %9.3f %8.2f %8.2f %9.3f %5d/%d\n", f, o, s/o, m, ff, m/o, ff/o, h, r, mr }'
+    printf "%-16s %10.3f %9.0f %9.3f %9.3f %8.2f %8.2f %9.3f %7.2f %5d/%d\n", f, o, s/o, m, ff, m/o, ff/o, h, o/h, r, mr }'
 done
 echo "(vs_mpg, vs_ff: speed relative to mpg123 -q -t and ffmpeg -threads 1 -f null; >1 means we are faster;"
-echo " half_s: --half (half-rate synthesis); rss_kB: peak RSS of melodeck-decode / mpg123)"
+echo " half_s: --half (half-rate decoding), half_x: how many times faster than full rate;"
+echo " rss_kB: peak RSS of melodeck-decode / mpg123)"
