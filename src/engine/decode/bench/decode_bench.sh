@@ -22,28 +22,47 @@ make_source 24000 "$data/src24.wav"
 [[ -f "$data/mpeg2_24k.mp3" ]] || lame --quiet --resample 24 -b 64 "$data/src24.wav" "$data/mpeg2_24k.mp3"
 [[ -f "$data/layer2_192.mp2" ]] || twolame --quiet -b 192 "$data/src44.wav" "$data/layer2_192.mp2"
 
-# Best of five runs, in CPU seconds (user + system, from getrusage to the
-# millisecond: the machine may be shared), and the peak RSS: "seconds peak-kB".
-measure() {
-  local best="" rss=0 tmp u s t TIMEFORMAT="%3U %3S"
+# CPU seconds (user + system, from getrusage to the millisecond: the machine
+# may be shared) and peak RSS of one run: "seconds peak-kB".
+run_once() {
+  local tmp u s TIMEFORMAT="%3U %3S"
   tmp=$(mktemp)
+  { time /usr/bin/time -o "$tmp" -f "%M" "$@" >/dev/null 2>&1; } 2>"$tmp.cpu"
+  read -r u s <"$tmp.cpu"
+  echo "$(awk -v u="$u" -v s="$s" 'BEGIN{print u + s}') $(tail -n 1 "$tmp")"
+  rm -f "$tmp" "$tmp.cpu"
+}
+
+# Best of five runs: "seconds peak-kB".
+measure() {
+  local best="" rss=0 t m
   for _ in 1 2 3 4 5; do
-    { time /usr/bin/time -o "$tmp" -f "%M" "$@" >/dev/null 2>&1; } 2>"$tmp.cpu"
-    read -r u s <"$tmp.cpu"
-    rss=$(tail -n 1 "$tmp")
-    t=$(awk -v u="$u" -v s="$s" 'BEGIN{print u + s}')
+    read -r t m < <(run_once "$@")
+    rss=$m
     if [[ -z "$best" ]] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
   done
-  rm -f "$tmp" "$tmp.cpu"
   echo "$best $rss"
+}
+
+# Full and half rate of one file, runs taking turns so that both see the same
+# load: best of seven each, "full-seconds peak-kB half-seconds".
+measure_rates() {
+  local full="" half="" rss=0 t m
+  for _ in 1 2 3 4 5 6 7; do
+    read -r t m < <(run_once "$tool" --null "$1")
+    rss=$m
+    if [[ -z "$full" ]] || awk "BEGIN{exit !($t < $full)}"; then full=$t; fi
+    read -r t m < <(run_once "$tool" --null --half "$1")
+    if [[ -z "$half" ]] || awk "BEGIN{exit !($t < $half)}"; then half=$t; fi
+  done
+  echo "$full $rss $half"
 }
 
 printf "%-16s %10s %9s %9s %9s %8s %8s %9s %7s %9s\n" file ours_s x_rt mpg123_s ffmpeg_s vs_mpg vs_ff half_s half_x rss_kB
 for f in cbr128.mp3 cbr320.mp3 vbr_v2.mp3 mpeg2_24k.mp3 layer2_192.mp2; do
   path="$data/$f"
   seconds=$(soxi -D "$path" 2>/dev/null || echo 300)
-  read -r ours ours_rss < <(measure "$tool" --null "$path")
-  read -r half _ < <(measure "$tool" --null --half "$path")
+  read -r ours ours_rss half < <(measure_rates "$path")
   read -r mpg mpg_rss < <(measure mpg123 -q -t "$path")
   read -r ff _ < <(measure ffmpeg -v error -threads 1 -i "$path" -f null -)
   awk -v f="$f" -v o="$ours" -v s="$seconds" -v m="$mpg" -v ff="$ff" -v h="$half" -v r="$ours_rss" -v mr="$mpg_rss" 'BEGIN{
