@@ -582,7 +582,9 @@ int SkinWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!position) return 1;
       common_.left = position->x;
       common_.top = position->y;
-      if (main_) {
+      // Docked windows stay put while the main window is a bar or full
+      // screen; they are where they belong when it comes back.
+      if (main_ && !bar_.registered && !full_screen_.display_changed) {
         if (auto offset = Docking().MainWindowMoved(*position)) set().MoveDockedWindows(this, *offset);
       }
       return 1;

@@ -499,6 +499,30 @@ OBJECT MAIN = WINDOW { LEFT = 100 ; TOP = 200 ; WIDTH = 120 ; HEIGHT = 30 ; TYPE
   EXPECT_EQ(WindowRect(main->window()), (Rect{0, 0, s.width, 30}));
 }
 
+TEST_F(WindowModesTest, DockedWindowsStayWhileTheMainWindowIsABarOrFullScreen) {
+  const Size s = Screen();
+  SkinSet set(host_);
+  ASSERT_TRUE(Load(set, "W", R"(
+OBJECT MAIN = WINDOW { LEFT = 100 ; TOP = 200 ; WIDTH = 120 ; HEIGHT = 30 ; FULLSCREEN = 640 , 480 ;
+                       TYPE = CANLIRABAR | CANFULLSCREEN ; }
+OBJECT DOCKED = WINDOW { LEFT = 100 ; TOP = 230 ; WIDTH = 120 ; HEIGHT = 50 ; TYPE = DOCKING ; }
+)"));
+  SkinWindow* main = Window(set, "MAIN");
+  HWND docked = set.Find("DOCKED")->window();
+  main->SetLiraBar(true);
+  shell_.taskbar = {0, 0, s.width, 28};
+  SendMessageA(main->window(), shell_.callback, ABN_POSCHANGED, 0);
+  ASSERT_EQ(WindowRect(main->window()).top, s.height - 30);
+  EXPECT_EQ(WindowRect(docked), (Rect{100, 230, 120, 50}));
+  main->SetLiraBar(false);
+  main->SetFullScreen(true);
+  main->SetFullScreen(false);
+  EXPECT_EQ(WindowRect(docked), (Rect{100, 230, 120, 50}));
+  // Back in its place, the main window leads the docked one again.
+  SetWindowPos(main->window(), nullptr, 130, 190, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(WindowRect(docked), (Rect{130, 220, 120, 50}));
+}
+
 TEST_F(WindowModesTest, DroppedFilesGoToTheHost) {
   SkinSet set(host_);
   ASSERT_TRUE(Load(set, "D", R"(OBJECT MAIN = WINDOW { LEFT = 10 ; TOP = 10 ; WIDTH = 60 ; HEIGHT = 40 ; TYPE = ACCEPTFILES ; })"));
