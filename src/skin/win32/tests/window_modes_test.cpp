@@ -174,20 +174,41 @@ TEST_F(WindowModesTest, BarEdgeAndLengthFollowTheTaskbar) {
       {"left", {0, 0, 60, s.height}, BarEdge::Bottom, {58, s.height - 30, s.width - 58, 30}},
       {"right", {s.width - 60, 0, 60, s.height}, BarEdge::Bottom, {0, s.height - 30, s.width - 58, 30}},
   };
+  SkinSet set(host_);
+  ASSERT_TRUE(Load(set, "E", kBarSkin));
+  SkinWindow* bar = Window(set, "BAR");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     shell_.taskbar = c.taskbar;
     shell_.queries.clear();
-    SkinSet set(host_);
-    // A skin of its own each time: the last one saved its window as a bar.
-    ASSERT_TRUE(Load(set, std::string("E") + c.where, kBarSkin));
-    SkinWindow* bar = Window(set, "BAR");
     bar->SetLiraBar(true);
     ASSERT_EQ(shell_.queries.size(), 1u);
     EXPECT_EQ(shell_.queries[0].edge, c.edge);
     EXPECT_EQ(bar->bar_edge(), c.edge);
     EXPECT_EQ(WindowRect(bar->window()), c.bar);
+    bar->SetLiraBar(false);
+    EXPECT_EQ(WindowRect(bar->window()), (Rect{100, 200, 120, 30}));
   }
+}
+
+// Whatever the real shell makes of the bar messages, leaving bar mode gives the
+// window back its place and styles.
+TEST_F(WindowModesTest, RealShellBarLeavesTheWindowAsItWas) {
+  SetWindowModeServices(nullptr);
+  SkinSet set(host_);
+  ASSERT_TRUE(Load(set, "Z", kBarSkin));
+  SkinWindow* bar = Window(set, "BAR");
+  HWND w = bar->window();
+  const LONG_PTR style = GetWindowLongPtrA(w, GWL_STYLE);
+  const LONG_PTR ex_style = GetWindowLongPtrA(w, GWL_EXSTYLE);
+  bar->SetLiraBar(true);
+  EXPECT_EQ(bar->mode(), WindowMode::Bar);
+  bar->SetLiraBar(false);
+  EXPECT_EQ(bar->mode(), WindowMode::Normal);
+  EXPECT_FALSE(bar->bar_registered());
+  EXPECT_EQ(WindowRect(w), (Rect{100, 200, 120, 30}));
+  EXPECT_EQ(GetWindowLongPtrA(w, GWL_STYLE) & ~WS_VISIBLE, style & ~WS_VISIBLE);
+  EXPECT_EQ(GetWindowLongPtrA(w, GWL_EXSTYLE), ex_style);
 }
 
 TEST_F(WindowModesTest, BarKeepsItsThicknessWhenTheShellSqueezesIt) {
