@@ -221,8 +221,8 @@ class SkinWindow : public SkinObject {
   void SetAutoHide(bool on);
   void SetLiraBar(bool on);
   void SetFullScreen(bool on);
-  // A plain mode change, for DOCKING and POPUP (the window menu leaves the
-  // other modes first).
+  // A plain mode change, for normal, DOCKING and POPUP; the window menu
+  // leaves the other modes through their operations first.
   void SetMode(WindowMode mode);
   bool always_on_top() const { return window_properties_.always_on_top; }
   // The flag, and the window into or out of the topmost layer in its place.
@@ -248,6 +248,8 @@ class SkinWindow : public SkinObject {
   void EndDrag();
   void DrawOutline(const Rect& r) const;
   Size TileCell() const;
+  // Hiding and minimising remember the mode and leave bar and full screen.
+  void LeaveModeForHiding();
   void PlaceBar();
   void BarNotification(WPARAM code, LPARAM parameter);
   void AutoHideTick();

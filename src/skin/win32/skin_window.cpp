@@ -269,22 +269,21 @@ void SkinWindow::ShowObject() {
   if (reenter == WindowMode::FullScreen) SetFullScreen(true);
 }
 
-void SkinWindow::HideObject() {
+void SkinWindow::LeaveModeForHiding() {
   // A window hidden already keeps the mode it remembers.
-  if (visible_) {
-    remembered_mode_ = window_properties_.mode;
-    if (window_properties_.mode == WindowMode::Bar) SetLiraBar(false);
-    if (window_properties_.mode == WindowMode::FullScreen) SetFullScreen(false);
-  }
+  if (!visible_) return;
+  remembered_mode_ = window_properties_.mode;
+  if (window_properties_.mode == WindowMode::Bar) SetLiraBar(false);
+  if (window_properties_.mode == WindowMode::FullScreen) SetFullScreen(false);
+}
+
+void SkinWindow::HideObject() {
+  LeaveModeForHiding();
   SkinObject::HideObject();
 }
 
 void SkinWindow::MinimizeObject() {
-  if (visible_) {
-    remembered_mode_ = window_properties_.mode;
-    if (window_properties_.mode == WindowMode::Bar) SetLiraBar(false);
-    if (window_properties_.mode == WindowMode::FullScreen) SetFullScreen(false);
-  }
+  LeaveModeForHiding();
   SkinObject::MinimizeObject();
 }
 
