@@ -165,6 +165,38 @@ class SkinObject : public ScriptNode, protected CommonScanHost {
   friend class SkinWindow;
 };
 
+// The shell and display calls of the bar and full-screen modes. Wine answers
+// neither the application-bar messages nor display-mode changes faithfully,
+// so tests put a fake in their place.
+class WindowModeServices {
+ public:
+  // Registers the window as a desktop bar that is told of changes through
+  // callback_message; false when the shell refuses.
+  virtual bool RegisterBar(HWND window, UINT callback_message) = 0;
+  virtual void RemoveBar(HWND window) = 0;
+  // The shell's answer to a proposed rectangle at an edge.
+  virtual Rect QueryBarPosition(HWND window, BarEdge edge, const Rect& proposal) = 0;
+  // Claims the rectangle; returns what the shell granted.
+  virtual Rect SetBarPosition(HWND window, BarEdge edge, const Rect& bar) = 0;
+  virtual Rect TaskbarRect() = 0;
+  // Switches the display to width x height; not checked for success.
+  virtual void ChangeDisplayMode(int width, int height) = 0;
+
+ protected:
+  ~WindowModeServices() = default;
+};
+
+// The services every skin window uses: the real shell and display unless a
+// test installed others (nullptr puts the real ones back).
+WindowModeServices& CurrentWindowModeServices();
+void SetWindowModeServices(WindowModeServices* services);
+
+// The message the shell sends a desktop bar its notifications with.
+inline constexpr UINT kBarNotifyMessage = 1345;
+// The auto-hide timer: its id and period.
+inline constexpr UINT_PTR kAutoHideTimer = 1;
+inline constexpr UINT kAutoHidePeriodMs = 300;
+
 // A top-level skin window.
 class SkinWindow : public SkinObject {
  public:
@@ -180,6 +212,24 @@ class SkinWindow : public SkinObject {
   const WindowProperties& properties() const { return window_properties_; }
   bool is_main() const { return main_; }
   WindowMode mode() const { return window_properties_.mode; }
+  // The mode the window had when last hidden or minimised; Normal when none.
+  WindowMode remembered_mode() const { return remembered_mode_; }
+
+  // Enter or leave auto-hide, desktop bar and full-screen mode.
+  void SetAutoHide(bool on);
+  void SetLiraBar(bool on);
+  void SetFullScreen(bool on);
+  // A plain mode change, for DOCKING and POPUP (the window menu leaves the
+  // other modes first).
+  void SetMode(WindowMode mode);
+  bool always_on_top() const { return window_properties_.always_on_top; }
+  // The flag, and the window into or out of the topmost layer in its place.
+  void SetAlwaysOnTop(bool on);
+  bool fast_move() const { return window_properties_.fast_move; }
+  void SetFastMove(bool on) { window_properties_.fast_move = on; }
+  // Whether the window is registered as a desktop bar, and the bar's edge.
+  bool bar_registered() const { return bar_.registered; }
+  BarEdge bar_edge() const { return bar_.edge; }
   DragOperation drag() const { return drag_; }
   // The window shape set from the key colour; empty when none.
   HRGN shape() const { return static_cast<HRGN>(region_.Get()); }
@@ -197,7 +247,27 @@ class SkinWindow : public SkinObject {
   void DrawOutline(const Rect& r) const;
   Size TileCell() const;
 
+  struct BarState {
+    bool registered = false;
+    LONG_PTR style = 0;
+    LONG_PTR ex_style = 0;
+    bool always_on_top = false;
+    Rect rect;
+    BarEdge edge = BarEdge::Top;
+    int thickness_across = 0;
+    int thickness_down = 0;
+    int width_before = 0;  // painted black to the right of this
+  };
+  struct FullScreenState {
+    bool display_changed = false;
+    bool always_on_top = false;
+    Rect rect;
+  };
+
   WindowProperties window_properties_;
+  BarState bar_;
+  FullScreenState full_screen_;
+  bool auto_hide_always_on_top_ = false;
   bool main_ = false;
   bool saved_ = false;
   WindowMode remembered_mode_ = WindowMode::Normal;

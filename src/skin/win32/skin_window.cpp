@@ -22,7 +22,24 @@ DockingTracker& Docking() {
   return tracker;
 }
 
+WindowModeServices* installed_services = nullptr;
+
 }  // namespace
+
+WindowModeServices& CurrentWindowModeServices() {
+  static class : public WindowModeServices {
+   public:
+    bool RegisterBar(HWND, UINT) override { return false; }
+    void RemoveBar(HWND) override {}
+    Rect QueryBarPosition(HWND, BarEdge, const Rect& proposal) override { return proposal; }
+    Rect SetBarPosition(HWND, BarEdge, const Rect& bar) override { return bar; }
+    Rect TaskbarRect() override { return {}; }
+    void ChangeDisplayMode(int, int) override {}
+  } real;
+  return installed_services ? *installed_services : real;
+}
+
+void SetWindowModeServices(WindowModeServices* services) { installed_services = services; }
 
 SkinWindow::SkinWindow(SkinSet& set, std::string name, SkinObject* parent)
     : SkinObject(set, ObjectKind::Window, std::move(name), parent) {}
@@ -184,6 +201,24 @@ void SkinWindow::HideObject() {
 void SkinWindow::MinimizeObject() {
   remembered_mode_ = window_properties_.mode;
   SkinObject::MinimizeObject();
+}
+
+void SkinWindow::SetMode(WindowMode mode) { window_properties_.mode = mode; }
+
+void SkinWindow::SetAlwaysOnTop(bool on) {
+  window_properties_.always_on_top = on;
+  if (window_) {
+    SetWindowPos(window_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+void SkinWindow::SetAutoHide(bool on) { window_properties_.mode = on ? WindowMode::AutoHide : WindowMode::Normal; }
+
+void SkinWindow::SetLiraBar(bool on) { window_properties_.mode = on ? WindowMode::Bar : WindowMode::Normal; }
+
+void SkinWindow::SetFullScreen(bool on) {
+  if (on && !CanEnterFullScreen(window_properties_.full_screen_width, window_properties_.full_screen_height)) return;
+  window_properties_.mode = on ? WindowMode::FullScreen : WindowMode::Normal;
 }
 
 void SkinWindow::MoveBy(Point offset) {
