@@ -276,6 +276,28 @@ TEST_F(ControlMenusTest, SystemItemsShowWindowsAndOpenOnlyOurOwnDocuments) {
   EXPECT_TRUE(QuitPosted());
 }
 
+TEST_F(ControlMenusTest, OpenFilesOpensTheAddMenuForTheMainWindow) {
+  std::vector<skin::PopupTarget> opened;
+  parts_.menu_hooks.open_music_manager_menu = [&](skin::PopupTarget menu, skin::Point) { opened.push_back(menu); };
+  Start(kSkinWithStateButtons);
+  Send(Id::MSOpenFile);
+  EXPECT_EQ((std::vector<skin::PopupTarget>{skin::PopupTarget::AddMenu}), opened);
+  EXPECT_EQ(Ui().MainWindow(), form_->Menus().PopupTarget());
+}
+
+TEST_F(ControlMenusTest, ARightClickOnTheShuffleButtonOpensSongControl) {
+  Start(kSkinWithStateButtons);
+  // Shuffle is the last item: Up from the top reaches it.
+  KeysIntoMenu keys(form_->Handle(), {VK_UP, VK_RETURN});
+  wintest::Click(Object("SHUFFLE")->window(), {10, 10}, true);
+  keys.Join();
+  ASSERT_TRUE(keys.MenuShown());
+  wintest::PumpMessages(100ms);
+  EXPECT_EQ(1, Ui().Shuffle());
+  EXPECT_EQ(1, Object("SHUFFLE")->command_state());
+  EXPECT_FALSE(Object("MAIN")->popup_open());
+}
+
 TEST_F(ControlMenusTest, CaptionsAndHiddenItemsChangeByItemName) {
   Start(kSkinWithoutButtons);
   ControlMenus& menus = form_->Menus();
