@@ -190,7 +190,7 @@ float FloatFromBits(uint32_t bits) {
 ControlMenuState::ControlMenuState() { enabled_.fill(true); }
 
 std::size_t ControlMenuState::Index(MenuItemId id) {
-  return std::min<std::size_t>(static_cast<std::size_t>(id), kSlots - 1);
+  return std::min<std::size_t>(static_cast<std::size_t>(id), kMenuItemSlots - 1);
 }
 
 void ControlMenuState::CheckRadio(MenuItemId first, MenuItemId last, MenuItemId chosen) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -116,6 +117,10 @@ enum class MenuItemId : uint16_t {
   MWClose,
 };
 
+// Every item id is below this, so per-item values live in plain arrays.
+inline constexpr std::size_t kMenuItemSlots = 512;
+static_assert(static_cast<std::size_t>(MenuItemId::MWClose) < kMenuItemSlots);
+
 enum class ItemType { Command, Radio, Submenu, Separator };
 
 // One row of the design: the language files replace captions by name.
@@ -214,9 +219,8 @@ class ControlMenuState {
   void CheckRadio(MenuItemId first, MenuItemId last, MenuItemId chosen);
   void ToggleEffect(MenuItemId id, PlayerSetting setting, const char* command, MenuEngine& engine);
 
-  static constexpr std::size_t kSlots = 512;
-  std::array<bool, kSlots> checked_{};
-  std::array<bool, kSlots> enabled_{};
+  std::array<bool, kMenuItemSlots> checked_{};
+  std::array<bool, kMenuItemSlots> enabled_{};
   uint32_t saved_volume_ = 0;
 };
 

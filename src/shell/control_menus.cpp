@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "forms/program_files.h"
 
 namespace melodeck::shell {
@@ -9,7 +11,7 @@ namespace {
 
 using Id = MenuItemId;
 
-std::size_t IndexOf(MenuItemId id) { return static_cast<std::size_t>(id) % 512; }
+std::size_t IndexOf(MenuItemId id) { return std::min<std::size_t>(static_cast<std::size_t>(id), kMenuItemSlots - 1); }
 
 // The engine and the command bus as the menus use them.
 class InterfaceEngine final : public MenuEngine {
@@ -93,7 +95,7 @@ void ControlMenus::Attach(UserInterface* ui) {
 
 void ControlMenus::Build(MenuKind menu) {
   auto built = std::make_unique<forms::PopupMenu>();
-  std::array<HMENU, 512> submenus{};
+  std::array<HMENU, kMenuItemSlots> submenus{};
   for (const MenuItemSpec& item : MenuItems()) {
     if (item.menu != menu || !visible_[IndexOf(item.id)]) continue;
     HMENU into = item.submenu == Id::None ? nullptr : submenus[IndexOf(item.submenu)];

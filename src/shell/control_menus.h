@@ -79,8 +79,8 @@ class ControlMenus {
   skin::SkinObject* popup_target_ = nullptr;
   ControlMenuState state_;
   std::array<std::unique_ptr<forms::PopupMenu>, 4> menus_;
-  std::array<std::string, 512> captions_;
-  std::array<bool, 512> visible_{};
+  std::array<std::string, kMenuItemSlots> captions_;
+  std::array<bool, kMenuItemSlots> visible_{};
 };
 
 }  // namespace melodeck::shell
