@@ -230,4 +230,21 @@ Rect FitBarBesideTaskbar(const Rect& bar, const Rect& taskbar, Size screen) {
   return r;
 }
 
+BarResponse RespondToBarNotification(unsigned code, bool opening) {
+  switch (code) {
+    case 1:
+      return BarResponse::Replace;
+    case 2:
+      return opening ? BarResponse::Bottom : BarResponse::Topmost;
+    case 3:
+      return BarResponse::Topmost;
+    default:
+      return BarResponse::None;
+  }
+}
+
+Rect RectToSave(const Rect& current, WindowMode mode, const Rect& before_mode) {
+  return mode == WindowMode::Bar || mode == WindowMode::FullScreen ? before_mode : current;
+}
+
 }  // namespace melodeck::skin

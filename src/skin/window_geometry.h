@@ -121,4 +121,14 @@ Rect RestoreBarThickness(const Rect& answer, BarEdge edge, int thickness);
 // taskbar's width minus 2 pixels.
 Rect FitBarBesideTaskbar(const Rect& bar, const Rect& taskbar, Size screen);
 
+// What a registered bar does on a shell notification (code and parameter as
+// the shell sends them: 0 state change, 1 position changed, 2 a full-screen
+// application opening (parameter not 0) or closing, 3 window arrangement).
+enum class BarResponse { None, Replace, Bottom, Topmost };
+BarResponse RespondToBarNotification(unsigned code, bool opening);
+
+// The rectangle a window saves at destruction: in bar or full-screen mode it
+// is the one the window had before the mode, not the mode's own.
+Rect RectToSave(const Rect& current, WindowMode mode, const Rect& before_mode);
+
 }  // namespace melodeck::skin

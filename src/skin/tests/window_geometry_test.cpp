@@ -171,5 +171,53 @@ TEST(SkinWindowModes, ShowAndHideRules) {
   EXPECT_FALSE(CanEnterFullScreen(800, 0));
 }
 
+TEST(SkinAutoHide, EveryCornerPlacesTheWindowFlushWithIt) {
+  const Size screen{1024, 768};
+  const Rect window{300, 300, 200, 100};
+  struct Case {
+    Point cursor;
+    Point position;
+  };
+  for (const Case& c : {Case{{0, 0}, {0, 0}}, Case{{1023, 0}, {824, 0}}, Case{{0, 767}, {0, 668}},
+                        Case{{1023, 767}, {824, 668}}}) {
+    AutoHideTracker tracker;
+    tracker.Tick(c.cursor, window, false, false, false, screen);
+    EXPECT_EQ(tracker.Tick(c.cursor, window, false, false, false, screen),
+              (AutoHideDecision{AutoHideAction::Show, c.position}))
+        << c.cursor.x << "," << c.cursor.y;
+  }
+}
+
+TEST(SkinAutoHide, TheRightAndBottomEdgesLieOutsideTheWindow) {
+  const Size screen{1024, 768};
+  const Rect window{100, 100, 200, 100};
+  AutoHideTracker tracker;
+  tracker.Tick({299, 199}, window, true, false, false, screen);
+  EXPECT_EQ(tracker.Tick({299, 199}, window, true, false, false, screen).action, AutoHideAction::None);
+  tracker.Tick({300, 150}, window, true, false, false, screen);
+  EXPECT_EQ(tracker.Tick({150, 200}, window, true, false, false, screen).action, AutoHideAction::Hide);
+}
+
+TEST(SkinBar, ShellNotifications) {
+  struct Case {
+    unsigned code;
+    bool opening;
+    BarResponse response;
+  };
+  for (const Case& c : {Case{0, false, BarResponse::None}, Case{1, false, BarResponse::Replace},
+                        Case{2, true, BarResponse::Bottom}, Case{2, false, BarResponse::Topmost},
+                        Case{3, false, BarResponse::Topmost}, Case{99, true, BarResponse::None}}) {
+    EXPECT_EQ(RespondToBarNotification(c.code, c.opening), c.response) << c.code << " " << c.opening;
+  }
+}
+
+TEST(SkinWindowModes, BarAndFullScreenWindowsSaveTheirEarlierRectangle) {
+  const Rect bar{0, 0, 1024, 40};
+  const Rect before{120, 300, 200, 40};
+  EXPECT_EQ(RectToSave(bar, WindowMode::Bar, before), before);
+  EXPECT_EQ(RectToSave(Rect{0, 0, 640, 480}, WindowMode::FullScreen, before), before);
+  EXPECT_EQ(RectToSave(bar, WindowMode::AutoHide, before), bar);
+}
+
 }  // namespace
 }  // namespace melodeck::skin

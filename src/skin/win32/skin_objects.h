@@ -109,7 +109,7 @@ class SkinObject : public ScriptNode, protected CommonScanHost {
 
   void CreateObjectWindow();
   // Paints the whole object into dc (object coordinates); no window needed.
-  void PaintContent(HDC dc) const;
+  virtual void PaintContent(HDC dc) const;
   // With now: at once into the window's DC; otherwise a repaint is queued.
   void PaintObject(bool now);
   virtual void ShowObject();
@@ -176,8 +176,8 @@ class WindowModeServices {
   virtual void RemoveBar(HWND window) = 0;
   // The shell's answer to a proposed rectangle at an edge.
   virtual Rect QueryBarPosition(HWND window, BarEdge edge, const Rect& proposal) = 0;
-  // Claims the rectangle; returns what the shell granted.
-  virtual Rect SetBarPosition(HWND window, BarEdge edge, const Rect& bar) = 0;
+  // Claims the rectangle.
+  virtual void SetBarPosition(HWND window, BarEdge edge, const Rect& bar) = 0;
   virtual Rect TaskbarRect() = 0;
   // Switches the display to width x height; not checked for success.
   virtual void ChangeDisplayMode(int width, int height) = 0;
@@ -208,6 +208,8 @@ class SkinWindow : public SkinObject {
   void HideObject() override;
   void MinimizeObject() override;
   int HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  // In bar mode the part beyond the window's earlier width is black.
+  void PaintContent(HDC dc) const override;
 
   const WindowProperties& properties() const { return window_properties_; }
   bool is_main() const { return main_; }
@@ -219,8 +221,8 @@ class SkinWindow : public SkinObject {
   void SetAutoHide(bool on);
   void SetLiraBar(bool on);
   void SetFullScreen(bool on);
-  // A plain mode change, for DOCKING and POPUP (the window menu leaves the
-  // other modes first).
+  // A plain mode change, for normal, DOCKING and POPUP; the window menu
+  // leaves the other modes through their operations first.
   void SetMode(WindowMode mode);
   bool always_on_top() const { return window_properties_.always_on_top; }
   // The flag, and the window into or out of the topmost layer in its place.
@@ -246,6 +248,13 @@ class SkinWindow : public SkinObject {
   void EndDrag();
   void DrawOutline(const Rect& r) const;
   Size TileCell() const;
+  // Hiding and minimising remember the mode and leave bar and full screen.
+  void LeaveModeForHiding();
+  void PlaceBar();
+  void BarNotification(WPARAM code, LPARAM parameter);
+  void AutoHideTick();
+  // At destruction: the shell and the display are given back what the modes took.
+  void LeaveModesForGood();
 
   struct BarState {
     bool registered = false;

@@ -22,21 +22,77 @@ DockingTracker& Docking() {
   return tracker;
 }
 
+// The cursor at the last auto-hide tick of any window.
+AutoHideTracker& AutoHide() {
+  static AutoHideTracker tracker;
+  return tracker;
+}
+
+void SetTopmost(HWND window, HWND layer) {
+  SetWindowPos(window, layer, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 WindowModeServices* installed_services = nullptr;
 
 }  // namespace
 
+// The shell's application-bar messages and the display settings.
+class ShellWindowModeServices final : public WindowModeServices {
+ public:
+  bool RegisterBar(HWND window, UINT callback_message) override {
+    APPBARDATA data = Data(window);
+    data.uCallbackMessage = callback_message;
+    return SHAppBarMessage(ABM_NEW, &data) != 0;
+  }
+  void RemoveBar(HWND window) override {
+    APPBARDATA data = Data(window);
+    SHAppBarMessage(ABM_REMOVE, &data);
+  }
+  Rect QueryBarPosition(HWND window, BarEdge edge, const Rect& proposal) override {
+    APPBARDATA data = Data(window);
+    data.uEdge = static_cast<UINT>(edge);
+    data.rc = {proposal.left, proposal.top, proposal.Right(), proposal.Bottom()};
+    SHAppBarMessage(ABM_QUERYPOS, &data);
+    return FromRect(data.rc);
+  }
+  void SetBarPosition(HWND window, BarEdge edge, const Rect& bar) override {
+    APPBARDATA data = Data(window);
+    data.uEdge = static_cast<UINT>(edge);
+    data.rc = {bar.left, bar.top, bar.Right(), bar.Bottom()};
+    SHAppBarMessage(ABM_SETPOS, &data);
+  }
+  Rect TaskbarRect() override {
+    APPBARDATA data = Data(nullptr);
+    if (!SHAppBarMessage(ABM_GETTASKBARPOS, &data)) return {};
+    return FromRect(data.rc);
+  }
+  void ChangeDisplayMode(int width, int height) override {
+    // The first graphics mode's settings with the size replaced.
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsA(nullptr, 0, &mode)) return;
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    mode.dmFields |= DM_PELSWIDTH | DM_PELSHEIGHT;
+    ChangeDisplaySettingsA(&mode, 0);
+  }
+
+ private:
+  static APPBARDATA Data(HWND window) {
+    APPBARDATA data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    return data;
+  }
+  static Rect FromRect(const RECT& r) {
+    return {static_cast<int>(r.left), static_cast<int>(r.top), SubtractSaturated(r.right, r.left),
+            SubtractSaturated(r.bottom, r.top)};
+  }
+};
+
 WindowModeServices& CurrentWindowModeServices() {
-  static class : public WindowModeServices {
-   public:
-    bool RegisterBar(HWND, UINT) override { return false; }
-    void RemoveBar(HWND) override {}
-    Rect QueryBarPosition(HWND, BarEdge, const Rect& proposal) override { return proposal; }
-    Rect SetBarPosition(HWND, BarEdge, const Rect& bar) override { return bar; }
-    Rect TaskbarRect() override { return {}; }
-    void ChangeDisplayMode(int, int) override {}
-  } real;
-  return installed_services ? *installed_services : real;
+  static ShellWindowModeServices shell;
+  return installed_services ? *installed_services : shell;
 }
 
 void SetWindowModeServices(WindowModeServices* services) { installed_services = services; }
@@ -46,6 +102,7 @@ SkinWindow::SkinWindow(SkinSet& set, std::string name, SkinObject* parent)
 
 SkinWindow::~SkinWindow() {
   SaveValues();
+  LeaveModesForGood();
   // Audio blocks still queued for this window go with it.
   MSG pending;
   while (window_ && PeekMessageA(&pending, window_, kAudioBlockMessage, kAudioBlockMessage, PM_REMOVE)) {
@@ -98,13 +155,19 @@ void SkinWindow::Build(const ObjectBlock& block) {
   if (w.accept_files) DragAcceptFiles(window_, TRUE);
   if (w.always_on_top) SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-  // Bar and full-screen modes are re-entered by showing; until the window
-  // has them it comes up in its place as a normal window.
-  if (w.mode == WindowMode::Bar || w.mode == WindowMode::FullScreen) {
-    remembered_mode_ = w.mode;
+  // A hidden bar or full-screen window takes its mode when first shown.
+  const WindowMode saved_mode = w.mode;
+  if (saved_mode == WindowMode::Bar || saved_mode == WindowMode::FullScreen) {
     w.mode = WindowMode::Normal;
-  }
-  if (visible_) {
+    if (!visible_) {
+      remembered_mode_ = saved_mode;
+    } else if (saved_mode == WindowMode::Bar) {
+      SetLiraBar(true);
+    } else {
+      SetFullScreen(true);
+      if (w.mode != WindowMode::FullScreen) ShowObject();
+    }
+  } else if (visible_) {
     ShowObject();
     PaintObject(true);
   } else if (main_) {
@@ -115,6 +178,7 @@ void SkinWindow::Build(const ObjectBlock& block) {
     SetWindowPos(window_, nullptr, common_.left, common_.top, common_.width, common_.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  if (w.mode == WindowMode::AutoHide) SetAutoHide(true);
   if (common_.popup.empty()) common_.popup = "SYSTEM";
   common_.last_width = common_.width;
   common_.last_height = common_.height;
@@ -168,16 +232,27 @@ void SkinWindow::SaveValues() {
   h.ReadIntSetting(SettingName(settings::WindowField::kFastMove), w.fast_move ? 1 : 0, true);
   h.ReadIntSetting(SettingName(settings::WindowField::kEx), ModeToSave(w.mode, remembered_mode_), true);
   h.ReadIntSetting(SettingName(settings::WindowField::kVisible), visible_ ? 1 : 0, true);
-  h.ReadIntSetting(SettingName(settings::WindowField::kLeft), common_.left, true);
-  h.ReadIntSetting(SettingName(settings::WindowField::kTop), common_.top, true);
+  // A bar or full-screen window keeps the place it had before, for when it
+  // leaves the mode after the next start.
+  Rect before = rect();
+  if (bar_.registered) before = bar_.rect;
+  if (full_screen_.display_changed) before = full_screen_.rect;
+  const WindowMode mode = bar_.registered ? WindowMode::Bar
+                          : full_screen_.display_changed ? WindowMode::FullScreen
+                                                         : WindowMode::Normal;
+  const Rect r = RectToSave(rect(), mode, before);
+  h.ReadIntSetting(SettingName(settings::WindowField::kLeft), r.left, true);
+  h.ReadIntSetting(SettingName(settings::WindowField::kTop), r.top, true);
   if (w.can_size) {
-    h.ReadIntSetting(SettingName(settings::WindowField::kWidth), common_.width, true);
-    h.ReadIntSetting(SettingName(settings::WindowField::kHeight), common_.height, true);
+    h.ReadIntSetting(SettingName(settings::WindowField::kWidth), r.width, true);
+    h.ReadIntSetting(SettingName(settings::WindowField::kHeight), r.height, true);
   }
 }
 
 void SkinWindow::ShowObject() {
   if (!window_) return;
+  const std::optional<WindowMode> reenter = ModeToReenter(!visible_, remembered_mode_);
+  remembered_mode_ = WindowMode::Normal;
   if (IsIconic(window_)) {
     ShowWindow(window_, SW_RESTORE);
     RECT r{};
@@ -189,17 +264,26 @@ void SkinWindow::ShowObject() {
     SetWindowPos(window_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, common_.left, common_.top, common_.width,
                  common_.height, SWP_SHOWWINDOW);
   }
-  remembered_mode_ = WindowMode::Normal;
   visible_ = true;
+  if (reenter == WindowMode::Bar) SetLiraBar(true);
+  if (reenter == WindowMode::FullScreen) SetFullScreen(true);
+}
+
+void SkinWindow::LeaveModeForHiding() {
+  // A window hidden already keeps the mode it remembers.
+  if (!visible_) return;
+  remembered_mode_ = window_properties_.mode;
+  if (window_properties_.mode == WindowMode::Bar) SetLiraBar(false);
+  if (window_properties_.mode == WindowMode::FullScreen) SetFullScreen(false);
 }
 
 void SkinWindow::HideObject() {
-  remembered_mode_ = window_properties_.mode;
+  LeaveModeForHiding();
   SkinObject::HideObject();
 }
 
 void SkinWindow::MinimizeObject() {
-  remembered_mode_ = window_properties_.mode;
+  LeaveModeForHiding();
   SkinObject::MinimizeObject();
 }
 
@@ -212,13 +296,189 @@ void SkinWindow::SetAlwaysOnTop(bool on) {
   }
 }
 
-void SkinWindow::SetAutoHide(bool on) { window_properties_.mode = on ? WindowMode::AutoHide : WindowMode::Normal; }
+void SkinWindow::SetAutoHide(bool on) {
+  WindowProperties& w = window_properties_;
+  if (on) {
+    if (w.mode != WindowMode::AutoHide) auto_hide_always_on_top_ = w.always_on_top;
+    w.always_on_top = true;
+    if (window_) {
+      SetTopmost(window_, HWND_TOPMOST);
+      SetTimer(window_, kAutoHideTimer, kAutoHidePeriodMs, nullptr);
+    }
+    w.mode = WindowMode::AutoHide;
+    return;
+  }
+  // Leaving a mode the window is not in keeps its always-on-top flag.
+  if (w.mode == WindowMode::AutoHide) {
+    w.always_on_top = auto_hide_always_on_top_;
+    if (window_) SetTopmost(window_, w.always_on_top ? HWND_TOPMOST : HWND_NOTOPMOST);
+  }
+  if (window_) KillTimer(window_, kAutoHideTimer);
+  w.mode = WindowMode::Normal;
+}
 
-void SkinWindow::SetLiraBar(bool on) { window_properties_.mode = on ? WindowMode::Bar : WindowMode::Normal; }
+void SkinWindow::SetLiraBar(bool on) {
+  WindowProperties& w = window_properties_;
+  WindowModeServices& services = CurrentWindowModeServices();
+  if (on) {
+    HideObject();
+    if (!bar_.registered && window_) {
+      bar_.style = GetWindowLongPtrA(window_, GWL_STYLE);
+      bar_.ex_style = GetWindowLongPtrA(window_, GWL_EXSTYLE);
+      bar_.rect = rect();
+      bar_.always_on_top = w.always_on_top;
+      bar_.width_before = common_.width;
+      bar_.thickness_across = common_.height;
+      bar_.thickness_down = common_.height;
+      SetWindowLongPtrA(window_, GWL_STYLE, WS_POPUP);
+      SetWindowLongPtrA(window_, GWL_EXSTYLE, WS_EX_TOOLWINDOW | WS_EX_ACCEPTFILES);
+      bar_.registered = services.RegisterBar(window_, kBarNotifyMessage);
+      if (!bar_.registered) {
+        // No bar: the window stays hidden, with its own styles back.
+        SetWindowLongPtrA(window_, GWL_STYLE, bar_.style);
+        SetWindowLongPtrA(window_, GWL_EXSTYLE, bar_.ex_style);
+      }
+    }
+    if (bar_.registered) {
+      bar_.edge = ChooseBarEdge(services.TaskbarRect(), ScreenSize());
+      PlaceBar();
+      // A shown window remembers no mode.
+      remembered_mode_ = WindowMode::Normal;
+    }
+    w.mode = WindowMode::Bar;
+    return;
+  }
+  if (bar_.registered) {
+    SetWindowLongPtrA(window_, GWL_STYLE, bar_.style);
+    SetWindowLongPtrA(window_, GWL_EXSTYLE, bar_.ex_style);
+    SetRect(bar_.rect);
+    SetWindowPos(window_, bar_.always_on_top ? HWND_TOPMOST : HWND_NOTOPMOST, common_.left, common_.top,
+                 common_.width, common_.height, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    visible_ = true;
+    w.always_on_top = bar_.always_on_top;
+    services.RemoveBar(window_);
+    bar_.registered = false;
+  }
+  w.mode = WindowMode::Normal;
+}
+
+void SkinWindow::PlaceBar() {
+  WindowModeServices& services = CurrentWindowModeServices();
+  const Size screen = ScreenSize();
+  const bool side = bar_.edge == BarEdge::Left || bar_.edge == BarEdge::Right;
+  const int thickness = side ? bar_.thickness_across : bar_.thickness_down;
+  const Rect answer = services.QueryBarPosition(window_, bar_.edge, BarProposal(bar_.edge, screen, thickness));
+  const Rect claimed = RestoreBarThickness(answer, bar_.edge, thickness);
+  services.SetBarPosition(window_, bar_.edge, claimed);
+  const Rect bar = FitBarBesideTaskbar(claimed, services.TaskbarRect(), screen);
+  SetRect(bar);
+  SetWindowPos(window_, HWND_TOPMOST, bar.left, bar.top, bar.width, bar.height,
+               SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  window_properties_.always_on_top = true;
+  visible_ = true;
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void SkinWindow::BarNotification(WPARAM code, LPARAM parameter) {
+  if (!bar_.registered) return;
+  switch (RespondToBarNotification(static_cast<unsigned>(code), parameter != 0)) {
+    case BarResponse::Replace:
+      bar_.edge = ChooseBarEdge(CurrentWindowModeServices().TaskbarRect(), ScreenSize());
+      PlaceBar();
+      SetTopmost(window_, HWND_TOPMOST);
+      break;
+    case BarResponse::Bottom:
+      SetTopmost(window_, HWND_BOTTOM);
+      break;
+    case BarResponse::Topmost:
+      SetTopmost(window_, HWND_TOPMOST);
+      break;
+    case BarResponse::None:
+      break;
+  }
+}
+
+void SkinWindow::PaintContent(HDC dc) const {
+  if (!bar_.registered) {
+    SkinObject::PaintContent(dc);
+    return;
+  }
+  const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  if (common_.draw_type == DrawType::Bitmap) {
+    RECT all{0, 0, common_.width, common_.height};
+    FillRect(dc, &all, black);
+  }
+  SkinObject::PaintContent(dc);
+  if (common_.width > bar_.width_before) {
+    RECT right{bar_.width_before, 0, common_.width, common_.height};
+    FillRect(dc, &right, black);
+  }
+}
 
 void SkinWindow::SetFullScreen(bool on) {
-  if (on && !CanEnterFullScreen(window_properties_.full_screen_width, window_properties_.full_screen_height)) return;
-  window_properties_.mode = on ? WindowMode::FullScreen : WindowMode::Normal;
+  WindowProperties& w = window_properties_;
+  if (on) {
+    if (!CanEnterFullScreen(w.full_screen_width, w.full_screen_height)) return;
+    if (!full_screen_.display_changed) {
+      full_screen_.always_on_top = w.always_on_top;
+      full_screen_.rect = rect();
+    }
+    full_screen_.display_changed = true;
+    CurrentWindowModeServices().ChangeDisplayMode(w.full_screen_width, w.full_screen_height);
+    SetRect(Rect{0, 0, w.full_screen_width, w.full_screen_height});
+    if (window_) {
+      SetWindowPos(window_, HWND_TOPMOST, 0, 0, w.full_screen_width, w.full_screen_height, SWP_NOACTIVATE);
+      SetTopmost(window_, HWND_NOTOPMOST);
+    }
+    w.always_on_top = false;
+    w.mode = WindowMode::FullScreen;
+  } else {
+    if (full_screen_.display_changed) {
+      full_screen_.display_changed = false;
+      CurrentWindowModeServices().ChangeDisplayMode(screen_.width, screen_.height);
+      SetRect(full_screen_.rect);
+      w.always_on_top = full_screen_.always_on_top;
+      if (window_) {
+        SetWindowPos(window_, w.always_on_top ? HWND_TOPMOST : HWND_NOTOPMOST, common_.left, common_.top,
+                     common_.width, common_.height, SWP_NOACTIVATE);
+      }
+    }
+    w.mode = WindowMode::Normal;
+  }
+  ShowObject();
+}
+
+void SkinWindow::AutoHideTick() {
+  // The window menu is always opened for the main window.
+  const SkinWindow* owner = set().main_window();
+  const bool popup_open = popup_open_ || (owner && owner->popup_open());
+  const AutoHideDecision decision =
+      AutoHide().Tick(CursorPosition(), rect(), visible_, drag_ != DragOperation::None, popup_open, ScreenSize());
+  switch (decision.action) {
+    case AutoHideAction::Hide:
+      HideObject();
+      break;
+    case AutoHideAction::Show:
+      common_.left = decision.position.x;
+      common_.top = decision.position.y;
+      ShowObject();
+      break;
+    case AutoHideAction::None:
+      break;
+  }
+}
+
+void SkinWindow::LeaveModesForGood() {
+  if (!window_) return;
+  KillTimer(window_, kAutoHideTimer);
+  if (bar_.registered) {
+    CurrentWindowModeServices().RemoveBar(window_);
+    bar_.registered = false;
+  }
+  if (full_screen_.display_changed) {
+    CurrentWindowModeServices().ChangeDisplayMode(screen_.width, screen_.height);
+    full_screen_.display_changed = false;
+  }
 }
 
 void SkinWindow::MoveBy(Point offset) {
@@ -321,7 +581,9 @@ int SkinWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!position) return 1;
       common_.left = position->x;
       common_.top = position->y;
-      if (main_) {
+      // Docked windows stay put while the main window is a bar or full
+      // screen; they are where they belong when it comes back.
+      if (main_ && !bar_.registered && !full_screen_.display_changed) {
         if (auto offset = Docking().MainWindowMoved(*position)) set().MoveDockedWindows(this, *offset);
       }
       return 1;
@@ -357,6 +619,13 @@ int SkinWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       }
     case WM_DROPFILES:
       host().DropFiles(reinterpret_cast<HDROP>(wparam));
+      return 1;
+    case WM_TIMER:
+      if (wparam != kAutoHideTimer) return base;
+      AutoHideTick();
+      return 1;
+    case kBarNotifyMessage:
+      BarNotification(wparam, lparam);
       return 1;
     default:
       return base;

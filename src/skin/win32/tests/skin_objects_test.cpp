@@ -12,109 +12,19 @@
 #include <vector>
 
 #include "core/settings_store.h"
+#include "skin/win32/tests/skin_test_support.h"
 #include "testing/wintest.h"
 
 namespace melodeck::skin {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace melodeck::skin::skintest;
 
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kMagenta = 0xFF00FF;
-
-// Writes a 24-bit bottom-up bitmap file; colour(x, y) gives 0xRRGGBB with y
-// counted from the top.
-void WriteBitmap(const std::string& path, int width, int height, const std::function<uint32_t(int, int)>& colour) {
-  const int stride = (width * 3 + 3) & ~3;
-  const uint32_t image = static_cast<uint32_t>(stride * height);
-  std::vector<uint8_t> file(54 + image, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, static_cast<uint32_t>(file.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  file[26] = 1;
-  file[28] = 24;
-  put32(34, image);
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = file.data() + 54 + static_cast<size_t>(height - 1 - y) * stride;
-    for (int x = 0; x < width; ++x) {
-      const uint32_t c = colour(x, y);
-      row[x * 3] = static_cast<uint8_t>(c);
-      row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
-      row[x * 3 + 2] = static_cast<uint8_t>(c >> 16);
-    }
-  }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                              static_cast<std::streamsize>(file.size()));
-}
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-struct RunCommandRecord {
-  std::string object;
-  Command command;
-  int state;
-};
-
-class TestHost : public SkinHost {
- public:
-  TintPercent tint;
-  std::vector<RunCommandRecord> commands;
-  int quits = 0;
-
-  TintPercent Tint() const override { return tint; }
-  std::string InterfaceFontName() const override { return ""; }
-  int InterfaceFontSize() const override { return -1; }
-  int ReadIntSetting(const std::string& name, int default_value, bool store) override {
-    return melodeck::ReadIntSetting("PL", name.c_str(), default_value, store);
-  }
-  std::string ReadTextSetting(const std::string& name, const std::string& default_value, bool store) override {
-    return melodeck::ReadTextSetting("PL", name.c_str(), default_value, store);
-  }
-  void ShowStartupText(const std::string& text) override { startup_texts.push_back(text); }
-  std::vector<std::string> startup_texts;
-  void RunCommand(SkinButton& button, Command command) override {
-    commands.push_back({button.name(), command, button.command_state()});
-  }
-  void Quit() override { ++quits; }
-};
-
-// The object painted into a 32-bit top-down picture, read as 0xRRGGBB.
-class Rendered {
- public:
-  explicit Rendered(const SkinObject& object) : width_(object.rect().width), height_(object.rect().height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    {
-      SelectedObject selected(dc.Get(), bitmap_.Get());
-      object.PaintContent(dc.Get());
-      GdiFlush();
-    }
-    bits_ = static_cast<const uint32_t*>(bits);
-  }
-  uint32_t At(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
-
- private:
-  int width_;
-  int height_;
-  UniqueGdiObject bitmap_;
-  const uint32_t* bits_ = nullptr;
-};
 
 class SkinObjectsTest : public ::testing::Test {
  protected:
