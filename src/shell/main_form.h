@@ -43,7 +43,7 @@ class MainForm final : public forms::Window, public StartupScreen {
   void AttachPlayback(std::unique_ptr<PlaybackHost> playback) { playback_ = std::move(playback); }
 
   UserInterface* Interface() const { return interface_.get(); }
-  // The system, sound control, song control and window menus.
+  // The system, sound control, song control and window menus (not made when Failed()).
   ControlMenus& Menus() const { return *menus_; }
   PlaybackHost* Playback() const { return playback_.get(); }
   int PumpTicks() const { return pump_ticks_; }
