@@ -45,6 +45,7 @@ MainForm::MainForm(HWND owner, const ShellParts& parts) : parts_(parts) {
   DWORD style = WS_POPUP | (startup_screen_shown_ ? WS_VISIBLE : 0);
   Create(kMainFormClass, forms::kProductCaption, style, WS_EX_TOPMOST, x, y, size.cx, size.cy, owner);
   pump_ = std::make_unique<forms::Timer>(Handle(), kPumpTimerId, kPumpInterval);
+  menus_ = std::make_unique<ControlMenus>(Handle(), parts_.menu_hooks);
   if (startup_screen_shown_) UpdateWindow(Handle());
 }
 
@@ -62,6 +63,10 @@ void MainForm::ShowStartupText(const std::string& text) {
 bool MainForm::StartInterface(InterfaceFailure* failure) {
   interface_ = UserInterface::Create(Handle(), this, failure);
   if (!interface_) return false;
+  menus_->Attach(interface_.get());
+  interface_->SetMenuHandler([this](skin::PopupTarget menu, skin::Point at, skin::SkinObject* owner) {
+    menus_->Open(menu, at, owner);
+  });
   if (parts_.make_playback) AttachPlayback(parts_.make_playback(*interface_));
   if (parts_.interface_started) parts_.interface_started(*interface_);
   pump_->Enable();
@@ -109,6 +114,11 @@ void MainForm::FormDestroy() {
   destroyed_ = true;
   if (pump_) pump_->Disable();
   if (parts_.before_interface_destroyed) parts_.before_interface_destroyed();
+  // The restored volume is the one the sliders store.
+  if (menus_) {
+    menus_->TakeBackKeepDown();
+    menus_->Attach(nullptr);
+  }
   playback_.reset();
   interface_.reset();
 }
@@ -143,6 +153,9 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_PAINT:
       FormPaint();
       return 0;
+    case WM_COMMAND:
+      if (HIWORD(wparam) == 0 && lparam == 0 && menus_ && menus_->Choose(LOWORD(wparam))) return 0;
+      return DefaultHandler(message, wparam, lparam);
     case WM_CLOSE:
       // Closing the main form ends the program; it is torn down after the loop.
       PostQuitMessage(0);

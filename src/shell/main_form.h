@@ -10,6 +10,7 @@
 #include "forms/splash_picture.h"
 #include "forms/timer.h"
 #include "forms/window.h"
+#include "shell/control_menus.h"
 #include "shell/shell_parts.h"
 
 namespace melodeck::shell {
@@ -42,6 +43,8 @@ class MainForm final : public forms::Window, public StartupScreen {
   void AttachPlayback(std::unique_ptr<PlaybackHost> playback) { playback_ = std::move(playback); }
 
   UserInterface* Interface() const { return interface_.get(); }
+  // The system, sound control, song control and window menus (not made when Failed()).
+  ControlMenus& Menus() const { return *menus_; }
   PlaybackHost* Playback() const { return playback_.get(); }
   int PumpTicks() const { return pump_ticks_; }
 
@@ -68,6 +71,7 @@ class MainForm final : public forms::Window, public StartupScreen {
   std::string failure_;
   forms::SplashPicture splash_;
   std::unique_ptr<forms::Timer> pump_;
+  std::unique_ptr<ControlMenus> menus_;
 };
 
 }  // namespace melodeck::shell

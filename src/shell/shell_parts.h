@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/playback_host.h"
+#include "shell/control_menus.h"
 
 namespace melodeck {
 class UserInterface;
@@ -56,9 +57,11 @@ struct ShellParts {
   // (928, 929), button down and up of joysticks 1 and 2 (949 ... 952).
   std::function<void(UINT message, WPARAM wparam, LPARAM lparam)> joystick_message;
   // Runs when the main form is torn down, after the pump has stopped and while
-  // the interface still exists: releases the joystick and takes Keep Down back,
-  // so the volume the sliders store is the restored one.
+  // the interface still exists: releases the joystick. (Keep Down is taken
+  // back by the main form right after.)
   std::function<void()> before_interface_destroyed;
+  // The Music Manager, the Configuration window and the browser as the popup menus reach them.
+  ControlMenuHooks menu_hooks;
 };
 
 }  // namespace melodeck::shell
