@@ -130,6 +130,30 @@ void Playback::PlayEntry(int row) {
   views_.RefreshLyricViews(1, true);
 }
 
+void Playback::PlayRow(int row) {
+  tagMusicInformation* entry = playlist_.EntryAt(row);
+  if (entry == nullptr) return;
+  const std::string path = entry->FilePath;
+  if (!CanOpenFile(path)) {
+    ResetInformation(entry);
+    entry->FilePath = path;
+    entry->FileType = kFileTypeUnreadable;
+    playlist_.ShowEntry(row);
+    return;
+  }
+  if (entry->FileType == kFileTypeUnreadable) {
+    ReadInformation(*entry, path);
+    playlist_.ShowEntry(row);
+  }
+  current_index_ = row;
+  LoadSong(entry);
+  Play();
+  playlist_.ShowEntry(row);
+  views_.RefreshStatus();
+  views_.RefreshPlaylistViews(0);
+  views_.RefreshLyricViews(1, true);
+}
+
 void Playback::UpdatePosition() { views_.ShowPosition(engine_.Position(), true); }
 
 void Playback::ApplyEndOfSongRule() {

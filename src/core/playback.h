@@ -71,6 +71,10 @@ class Playback final : public PlaybackHost, public PlaybackControl {
   void NextSong() override;
   void PrevSong();
   void PlayEntry(int row) override;
+  // A row chosen in a list (double click, the item menu's Play, a skin view):
+  // a file that cannot be opened marks its row unreadable and nothing plays;
+  // otherwise an unreadable row is read again and the row plays.
+  void PlayRow(int row);
 
   // PlaybackHost: what the main form's pump and command-line handler use.
   bool IsPlaying() const override { return playing_ != 0; }
