@@ -1,9 +1,8 @@
 #include "core/user_interface.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 
+#include "core/dropped_files.h"
 #include "core/playback.h"
 #include "core/settings_store.h"
 #include "forms/message_box.h"
@@ -227,17 +226,7 @@ void UserInterface::ShowPosition(float /*seconds*/, bool /*sliders*/) {}
 void UserInterface::RedrawWaveDisplays() {}
 
 void UserInterface::DropFiles(HDROP drop) {
-  std::vector<std::string> names;
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileA(drop, i, nullptr, 0);
-    // Names the playlist cannot keep are left out rather than cut.
-    if (length == 0 || length > kMaxDroppedName) continue;
-    std::string name(length + 1, '\0');
-    name.resize(DragQueryFileA(drop, i, name.data(), length + 1));
-    names.push_back(std::move(name));
-  }
-  DragFinish(drop);
+  const std::vector<std::string> names = TakeDroppedNames(drop, kMaxDroppedName);
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   if (playlist_) playlist_->AddDroppedOnSkin(names, shift);
 }

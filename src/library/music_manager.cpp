@@ -1,10 +1,8 @@
 #include "library/music_manager.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
-#include <vector>
-
+#include "core/dropped_files.h"
 #include "core/settings_store.h"
 #include "forms/program_files.h"
 #include "library/music_manager_status.h"
@@ -87,17 +85,7 @@ std::string MusicManager::StatusText(int panel) const {
 }
 
 void MusicManager::FormDropFiles(HDROP drop) {
-  std::vector<std::string> names;
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileA(drop, i, nullptr, 0);
-    if (length == 0 || length > kMaxDroppedName) continue;
-    std::string name(length + 1, '\0');
-    name.resize(DragQueryFileA(drop, i, name.data(), length + 1));
-    names.push_back(std::move(name));
-  }
-  DragFinish(drop);
-  playlist_.AddDroppedNames(names, false);
+  playlist_.AddDroppedNames(TakeDroppedNames(drop, kMaxDroppedName), false);
 }
 
 void MusicManager::FormResize() {

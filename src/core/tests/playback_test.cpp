@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -363,6 +365,35 @@ TEST_F(PlaybackTest, StopKeepsTheIndexInsideTheList) {
   EXPECT_EQ(0, playback_.CurrentIndex());
   EXPECT_EQ("song0", playback_.CurrentSong().Title);
   EXPECT_EQ(std::make_pair(0.0f, true), views_.positions.back());
+}
+
+TEST_F(PlaybackTest, PlayRowMarksAMissingFileAndRereadsAnUnreadableOne) {
+  const std::string dir = ::testing::TempDir();
+  const std::string present = dir + "playrow_present.wav";
+  std::ofstream(present, std::ios::binary) << "RIFF";
+  tagMusicInformation missing;
+  missing.Title = "gone";
+  missing.FilePath = dir + "playrow_missing.mp3";
+  missing.FileType = kFileTypeMpeg;
+  list_.AddEntryCopy(missing);
+  tagMusicInformation unreadable;
+  unreadable.FilePath = present;
+  unreadable.FileType = kFileTypeUnreadable;
+  list_.AddEntryCopy(unreadable);
+  engine_.lengths[present] = 3;
+
+  playback_.PlayRow(0);
+  EXPECT_TRUE(engine_.log.empty()) << "nothing is opened";
+  EXPECT_EQ(kFileTypeUnreadable, list_.EntryAt(0)->FileType);
+  EXPECT_EQ("", list_.EntryAt(0)->Title);
+  EXPECT_EQ(missing.FilePath, list_.EntryAt(0)->FilePath);
+
+  playback_.PlayRow(1);
+  EXPECT_EQ(kFileTypeWav, list_.EntryAt(1)->FileType) << "read again from the file";
+  EXPECT_EQ(1, playback_.CurrentIndex());
+  EXPECT_TRUE(playback_.IsPlaying());
+  EXPECT_EQ(present, engine_.opened);
+  std::remove(present.c_str());
 }
 
 TEST_F(PlaybackTest, DroppedFilesReplaceTheListAndPlayUnlessShiftIsHeld) {
