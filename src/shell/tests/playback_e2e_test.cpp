@@ -78,7 +78,7 @@ std::vector<std::string> PlaylistNames(const std::string& path) {
 }
 
 // The frequency of the tone in 16-bit stereo samples (left channel), 0 for
-// less than a fifth of a second of sound.
+// less than 0.6 s of sound (each test song lasts 1 s).
 double ToneFrequency(const std::vector<int16_t>& samples) {
   size_t first = samples.size(), last = 0;
   for (size_t i = 0; i + 1 < samples.size(); i += 2) {
@@ -87,7 +87,7 @@ double ToneFrequency(const std::vector<int16_t>& samples) {
       last = i;
     }
   }
-  if (first >= last || (last - first) / 2 < kRate / 5) return 0;
+  if (first >= last || (last - first) / 2 < kRate * 6 / 10) return 0;
   int crossings = 0;
   for (size_t i = first + 2; i <= last; i += 2) crossings += (samples[i - 2] < 0) != (samples[i] < 0);
   return crossings / 2.0 / ((last - first) / 2.0 / kRate);
@@ -100,8 +100,14 @@ class CaptureWatch {
 
   void Poll() {
     std::vector<int16_t> samples = wintest::ReadCapturedSamples();
-    if (samples.size() < size_) Close();
+    const bool shrank = samples.size() < size_;
     size_ = samples.size();
+    if (shrank) {
+      // A new opening; what was read may be the old song cut short by the
+      // truncation racing the read, so this read tells nothing.
+      Close();
+      return;
+    }
     double f = ToneFrequency(samples);
     if (f > 0) current_ = f;
   }
@@ -149,6 +155,7 @@ class CaptureWatch {
   }
   std::vector<double> tones_;
   double current_ = 0;
+
   size_t size_ = 0;
 };
 
@@ -280,9 +287,10 @@ TEST_F(PlaybackE2eTest, PlayButtonPlaysTheListInOrderAndRepeatAndShuffleChangeWh
 
   // Repeat all with shuffle: the song playing, then every row once in some
   // order, and on past the end of the list.
+  // Stopped first, so no song ends (and moves on) while the buttons change.
+  Press(FindButton(pid, "STOPBUTTON"));
   Press(FindButton(pid, "REPEATBUTTON"));
   Press(FindButton(pid, "SHUFFLEBUTTON"));
-  Press(FindButton(pid, "STOPBUTTON"));
   watch.Reset();
   Press(FindButton(pid, "PLAYBUTTON"));
   std::vector<std::string> heard = watch.WaitFor(5, 40s);
