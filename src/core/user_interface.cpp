@@ -1,5 +1,9 @@
 #include "core/user_interface.h"
 
+#include <algorithm>
+
+#include "core/dropped_files.h"
+#include "core/playback.h"
 #include "core/settings_store.h"
 #include "forms/message_box.h"
 #include "forms/program_files.h"
@@ -31,6 +35,8 @@ class UserInterface::SkinBridge : public skin::SkinHost {
     ui_.OpenPopup(at, name, owner);
   }
   void Quit() override { ui_.Quit(); }
+  void ShowHelpText(const std::string& text) override { ui_.ShowHelpText(text); }
+  void DropFiles(HDROP drop) override { ui_.DropFiles(drop); }
 
  private:
   UserInterface& ui_;
@@ -191,5 +197,76 @@ void UserInterface::ShowInterfaceMessage(const std::string& text) const {
 }
 
 void UserInterface::Quit() const { PostQuitMessage(0); }
+
+void UserInterface::ShowSongInfo(const tagMusicInformation& song) {
+  for (SongTextSink* sink : text_sinks_) sink->ShowSong(song);
+  if (skin::SkinWindow* main = MainWindow()) {
+    SetWindowTextA(main->window(), SongCaption(song, playlist_ ? playlist_->Count() : 0).c_str());
+  }
+}
+
+void UserInterface::ShowHelpText(const std::string& text) {
+  for (SongTextSink* sink : text_sinks_) sink->ShowHelpText(text);
+}
+
+void UserInterface::AddTextSink(SongTextSink* sink) {
+  if (sink && std::find(text_sinks_.begin(), text_sinks_.end(), sink) == text_sinks_.end()) {
+    text_sinks_.push_back(sink);
+  }
+}
+
+void UserInterface::RemoveTextSink(SongTextSink* sink) {
+  text_sinks_.erase(std::remove(text_sinks_.begin(), text_sinks_.end(), sink), text_sinks_.end());
+}
+
+// No skin kind follows these yet; the playlist, lyric, time and wave views hook in here.
+void UserInterface::RefreshPlaylistViews(int /*flag*/) {}
+void UserInterface::RefreshLyricViews(int /*mode*/, bool /*reset*/) {}
+void UserInterface::ShowPosition(float /*seconds*/, bool /*sliders*/) {}
+void UserInterface::RedrawWaveDisplays() {}
+
+void UserInterface::DropFiles(HDROP drop) {
+  const std::vector<std::string> names = TakeDroppedNames(drop, kMaxDroppedName);
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  if (playlist_) playlist_->AddDroppedOnSkin(names, shift);
+}
+
+int UserInterface::RowCount() const { return playlist_ ? playlist_->Count() : 0; }
+
+bool UserInterface::RowSelected(int row) const { return playlist_ && playlist_->IsSelected(row); }
+
+void UserInterface::SelectRow(int row) {
+  if (playlist_) playlist_->SetSelected(row, true);
+}
+
+void UserInterface::UnselectRow(int row) {
+  if (playlist_) playlist_->SetSelected(row, false);
+}
+
+void UserInterface::SelectAllRows() {
+  if (!playlist_) return;
+  for (int row = 0; row < playlist_->Count(); ++row) playlist_->SetSelected(row, true);
+  RefreshPlaylistViews(0);
+}
+
+void UserInterface::ClearRowSelection() {
+  if (playlist_) playlist_->ClearSelection();
+}
+
+void UserInterface::MoveSelectedRows(int step) {
+  if (playlist_) playlist_->MoveSelected(step, false);
+}
+
+std::string UserInterface::RowCaption(int row) const {
+  const PlaylistRow* entry = playlist_ ? playlist_->RowAt(row) : nullptr;
+  return entry ? entry->Caption : std::string();
+}
+
+void UserInterface::PlaySelectedRow() {
+  if (playlist_ && row_player_) {
+    const int row = playlist_->FirstSelected();
+    if (row >= 0) row_player_(row);
+  }
+}
 
 }  // namespace melodeck

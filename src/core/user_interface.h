@@ -10,8 +10,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/engine_binding.h"
+#include "library/playlist.h"
+#include "songinfo/music_information.h"
 #include "skin/win32/skin_objects.h"
 
 namespace melodeck {
@@ -23,6 +26,17 @@ class StartupScreen {
 
  protected:
   ~StartupScreen() = default;
+};
+
+// Something that shows song texts: the skin's text displays register here.
+class SongTextSink {
+ public:
+  virtual void ShowSong(const tagMusicInformation& song) = 0;
+  // Help mode: the text of the object pointed at.
+  virtual void ShowHelpText(const std::string& text) = 0;
+
+ protected:
+  ~SongTextSink() = default;
 };
 
 // Why the interface could not be built; the program shows it and ends.
@@ -86,6 +100,40 @@ class UserInterface {
   // The command bus of menus, hot keys, buttons and sliders.
   void BroadcastCommand(bool run, const std::string& name, uint32_t value, int state);
 
+  // The Music Manager's playlist (borrowed; null while there is none).
+  void SetPlaylist(Playlist* playlist) { playlist_ = playlist; }
+  Playlist* PlaylistModel() const { return playlist_; }
+
+  // Text displays show the song; the main window's caption follows it.
+  void ShowSongInfo(const tagMusicInformation& song);
+  void ShowHelpText(const std::string& text);
+  void AddTextSink(SongTextSink* sink);
+  void RemoveTextSink(SongTextSink* sink);
+  // Views that follow the playlist, the lyrics and the position; the skin
+  // kinds that take part register as they come.
+  void RefreshPlaylistViews(int flag);
+  void RefreshLyricViews(int mode, bool reset);
+  void ShowPosition(float seconds, bool sliders);
+  void RedrawWaveDisplays();
+
+  // Files dropped on a skin window: Shift appends, otherwise they replace the
+  // playlist and row 0 plays. Finishes the drop.
+  void DropFiles(HDROP drop);
+
+  // Playlist row services for the skin's playlist views.
+  int RowCount() const;
+  bool RowSelected(int row) const;
+  void SelectRow(int row);
+  void UnselectRow(int row);
+  void SelectAllRows();
+  void ClearRowSelection();
+  void MoveSelectedRows(int step);
+  std::string RowCaption(int row) const;
+  // Plays the first selected row as a double click in the Music Manager does.
+  void PlaySelectedRow();
+  using RowPlayer = std::function<void(int row)>;
+  void SetRowPlayer(RowPlayer player) { row_player_ = std::move(player); }
+
   int RepeatMode() const { return repeat_mode_; }
   int Shuffle() const { return shuffle_; }
   bool HelpMode() const { return help_mode_ != 0; }
@@ -93,6 +141,7 @@ class UserInterface {
   // windows carry out (PLAY, STOP, MUSICMANAGER, POPUP, ...).
   using CommandHandler = std::function<void(skin::SkinButton& button, skin::Command command)>;
   void SetCommandHandler(CommandHandler handler) { command_handler_ = std::move(handler); }
+  const CommandHandler& GetCommandHandler() const { return command_handler_; }
   // Opens what a popup name names at a screen point: named skin windows here,
   // the menus through the menu handler; the owner's popup-open flag is set
   // meanwhile.
@@ -124,6 +173,9 @@ class UserInterface {
   int help_mode_ = 0;
   CommandHandler command_handler_;
   MenuHandler menu_handler_;
+  Playlist* playlist_ = nullptr;
+  std::vector<SongTextSink*> text_sinks_;
+  RowPlayer row_player_;
   // Declared last: the skin objects go before what they call into.
   std::unique_ptr<SkinBridge> skin_bridge_;
   std::unique_ptr<skin::SkinSet> skins_;

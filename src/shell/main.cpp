@@ -1,9 +1,48 @@
 #include <windows.h>
 
+#include <memory>
+
+#include "core/interface_playback.h"
+#include "library/music_manager.h"
 #include "shell/command_line.h"
+#include "shell/main_form.h"
 #include "shell/startup.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+namespace {
+
+using melodeck::InterfacePlayback;
+using melodeck::MusicManager;
+using melodeck::shell::MainForm;
+
+melodeck::shell::ShellParts PlayerParts() {
+  // The Music Manager made at start-up step 7, for the playback made with the
+  // interface at step 9; the start-up keeps it alive until after the interface.
+  auto music_manager = std::make_shared<MusicManager*>(nullptr);
   melodeck::shell::ShellParts parts;
+  parts.make_music_manager = [music_manager](MainForm& main_form, const std::string& command_line) {
+    auto made = std::make_unique<MusicManager>(main_form.Handle(), command_line,
+                                               [&main_form](const std::string& text) { main_form.ShowStartupText(text); });
+    *music_manager = made.get();
+    return std::unique_ptr<melodeck::shell::MusicManagerPart>(std::move(made));
+  };
+  parts.make_playback = [music_manager](melodeck::UserInterface& ui) -> std::unique_ptr<melodeck::PlaybackHost> {
+    MusicManager* manager = *music_manager;
+    if (!manager) return nullptr;
+    manager->SetPlaylistViewsRefresher([&ui] { ui.RefreshPlaylistViews(0); });
+    InterfacePlayback::Hooks hooks;
+    hooks.show_music_manager = [manager] { manager->ShowPlaylistPage(); };
+    hooks.refresh_status = [manager] { manager->RefreshStatus(); };
+    return std::make_unique<InterfacePlayback>(ui, manager->PlaylistModel(), std::move(hooks));
+  };
+  parts.before_interface_destroyed = [music_manager] {
+    if (*music_manager) (*music_manager)->SetPlaylistViewsRefresher(nullptr);
+  };
+  return parts;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  const melodeck::shell::ShellParts parts = PlayerParts();
   return melodeck::shell::RunPlayer(melodeck::shell::CommandLineTail(GetCommandLineA()), parts);
 }

@@ -1,0 +1,86 @@
+#include "core/interface_playback.h"
+
+namespace melodeck {
+
+class InterfacePlayback::Engine final : public PlaybackEngine {
+ public:
+  explicit Engine(const EngineBinding& engine) : engine_(engine) {}
+  int32_t State() const override { return engine_.State(); }
+  float Length() const override { return *engine_.FloatVariable(pvLength); }
+  float Position() const override { return *engine_.FloatVariable(pvPosition); }
+  void SetInt(PlayerSetting setting, int32_t value) override { engine_.SetInt(setting, value); }
+  void SetFloat(PlayerSetting setting, float value) override { engine_.SetFloat(setting, value); }
+  void SetText(PlayerSetting setting, const std::string& text) override { engine_.SetText(setting, text); }
+  void Action(PlayerAction action, const std::string& text) override {
+    engine_.Action(action, action == paOpen ? text.c_str() : nullptr);
+  }
+
+ private:
+  const EngineBinding& engine_;
+};
+
+class InterfacePlayback::Views final : public PlaybackViews {
+ public:
+  Views(UserInterface& ui, Playlist& playlist, const Hooks& hooks) : ui_(ui), playlist_(playlist), hooks_(hooks) {}
+  int RepeatMode() const override { return ui_.RepeatMode(); }
+  int Shuffle() const override { return ui_.Shuffle(); }
+  bool AutoRead() const override { return playlist_.AutoRead(); }
+  void ShowSongInfo(const tagMusicInformation& song) override { ui_.ShowSongInfo(song); }
+  void ShowPosition(float seconds, bool sliders) override { ui_.ShowPosition(seconds, sliders); }
+  void ShowWaveIdle() override { ui_.RedrawWaveDisplays(); }
+  void RefreshLyricViews(int mode, bool reset) override { ui_.RefreshLyricViews(mode, reset); }
+  void RefreshPlaylistViews(int flag) override { ui_.RefreshPlaylistViews(flag); }
+  void RefreshStatus() override {
+    if (hooks_.refresh_status) hooks_.refresh_status();
+  }
+
+ private:
+  UserInterface& ui_;
+  Playlist& playlist_;
+  const Hooks& hooks_;
+};
+
+InterfacePlayback::InterfacePlayback(UserInterface& ui, Playlist& playlist, Hooks hooks)
+    : ui_(ui),
+      playlist_(playlist),
+      hooks_(std::move(hooks)),
+      previous_handler_(ui.GetCommandHandler()),
+      engine_(std::make_unique<Engine>(ui.Engine())),
+      views_(std::make_unique<Views>(ui, playlist, hooks_)),
+      playback_(std::make_unique<Playback>(*engine_, playlist, *views_)) {
+  ui_.SetPlaylist(&playlist_);
+  ui_.SetRowPlayer([this](int row) { playback_->PlayRow(row); });
+  ui_.SetCommandHandler([this](skin::SkinButton& button, skin::Command command) { RunCommand(button, command); });
+  playlist_.SetPlayback(playback_.get());
+}
+
+InterfacePlayback::~InterfacePlayback() {
+  playlist_.SetPlayback(nullptr);
+  ui_.SetCommandHandler(previous_handler_);
+  ui_.SetRowPlayer(nullptr);
+}
+
+void InterfacePlayback::RunCommand(skin::SkinButton& button, skin::Command command) {
+  switch (command) {
+    case skin::Command::Play:
+      playback_->Play();
+      return;
+    case skin::Command::Stop:
+      playback_->Stop();
+      return;
+    case skin::Command::NextSong:
+      playback_->NextSong();
+      return;
+    case skin::Command::PrevSong:
+      playback_->PrevSong();
+      return;
+    case skin::Command::MusicManager:
+      if (hooks_.show_music_manager) hooks_.show_music_manager();
+      return;
+    default:
+      if (previous_handler_) previous_handler_(button, command);
+      return;
+  }
+}
+
+}  // namespace melodeck

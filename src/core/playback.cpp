@@ -1,0 +1,200 @@
+#include "core/playback.h"
+
+namespace melodeck {
+
+std::string SongCaption(const tagMusicInformation& song, int playlist_count) {
+  if (playlist_count <= 0) return kEmptyPlaylistCaption;
+  if (song.Title.empty()) return song.FileName;
+  if (song.Artist.empty()) return song.Title;
+  return song.Title + " - " + song.Artist;
+}
+
+Playback::Playback(PlaybackEngine& engine, Playlist& playlist, PlaybackViews& views)
+    : engine_(engine), playlist_(playlist), views_(views) {}
+
+void Playback::LoadSong(tagMusicInformation* record) {
+  if (record == nullptr) return;
+  if (!views_.AutoRead()) {
+    // Reading starts from an empty record; the row's own volume and speed
+    // (from the playlist file or the user) are not part of the file.
+    const std::string path = record->FilePath;
+    const float volume = record->Volume;
+    const float speed = record->Speed;
+    ReadInformation(*record, path);
+    record->Volume = volume;
+    record->Speed = speed;
+  }
+  CopyInformation(&current_song_, record);
+  engine_.SetFloat(psSongVolume, current_song_.Volume);
+  engine_.SetFloat(psSongSpeed, current_song_.Speed);
+  engine_.SetInt(psFileType, current_song_.FileType);
+  engine_.SetText(psMusicDataSize, current_song_.MusicDataSize);
+  engine_.Action(paOpen, current_song_.FilePath);
+  views_.ShowSongInfo(current_song_);
+  views_.ShowPosition(0, false);
+  record->PlayTime = engine_.Length();
+}
+
+void Playback::Play() {
+  switch (engine_.State()) {
+    case kStatePlaying:
+      Pause();
+      return;
+    case kStatePaused:
+      engine_.Action(paPlay);
+      playing_ = 1;
+      return;
+    default:
+      // From stopped the song is opened again, so its own volume and speed apply anew.
+      LoadSong(&current_song_);
+      engine_.Action(paPlay);
+      playing_ = 1;
+      song_list_play_ = 0;
+      return;
+  }
+}
+
+void Playback::Pause() {
+  engine_.Action(paPause);
+  playing_ = 0;
+  views_.ShowWaveIdle();
+}
+
+void Playback::Stop() {
+  engine_.Action(paStop);
+  playing_ = 0;
+  song_list_play_ = 0;
+  const int count = playlist_.Count();
+  if (count > 0 && current_index_ >= 0) {
+    if (current_index_ >= count) current_index_ = count - 1;
+    CopyInformation(&current_song_, playlist_.EntryAt(current_index_));
+  } else {
+    ResetInformation(&current_song_);
+    current_song_.Title = kIdleSongTitle;
+    current_index_ = 0;
+  }
+  views_.ShowSongInfo(current_song_);
+  views_.ShowPosition(0, true);
+  views_.ShowWaveIdle();
+  views_.RefreshLyricViews(1, true);
+}
+
+void Playback::NextSong() {
+  const int count = playlist_.Count();
+  if (count == 0) return;
+  int index;
+  if (views_.Shuffle() != 0) {
+    index = playlist_.NextShuffleIndex();
+  } else {
+    index = current_index_ + 1;
+    // Rows removed behind the current one can leave it past the end.
+    if (index >= count) index = 0;
+  }
+  MoveTo(index);
+}
+
+void Playback::PrevSong() {
+  const int count = playlist_.Count();
+  if (count == 0) return;
+  int index = current_index_ - 1;
+  if (index < 0 || index >= count) index = count - 1;
+  MoveTo(index);
+}
+
+void Playback::MoveTo(int index) {
+  current_index_ = index;
+  tagMusicInformation* row = playlist_.EntryAt(index);
+  if (engine_.State() == kStatePlaying) {
+    Stop();
+    Play();
+  } else {
+    // Loaded and shown, not played; a paused song ends stopped.
+    LoadSong(row);
+    Stop();
+  }
+  if (playlist_.Count() > 0 && row != nullptr) {
+    row->PlayTime = engine_.Length();
+    playlist_.ShowEntry(index);
+    views_.RefreshStatus();
+  }
+  views_.RefreshPlaylistViews(0);
+}
+
+void Playback::PlayEntry(int row) {
+  if (row < 0 || row >= playlist_.Count()) return;
+  current_index_ = row;
+  LoadSong(playlist_.EntryAt(row));
+  // The open left the engine stopped, so this starts the new song.
+  Play();
+  playlist_.ShowEntry(row);
+  views_.RefreshLyricViews(1, true);
+}
+
+void Playback::PlayRow(int row) {
+  tagMusicInformation* entry = playlist_.EntryAt(row);
+  if (entry == nullptr) return;
+  const std::string path = entry->FilePath;
+  if (!CanOpenFile(path)) {
+    ResetInformation(entry);
+    entry->FilePath = path;
+    entry->FileType = kFileTypeUnreadable;
+    playlist_.ShowEntry(row);
+    return;
+  }
+  if (entry->FileType == kFileTypeUnreadable) {
+    ReadInformation(*entry, path);
+    playlist_.ShowEntry(row);
+  }
+  current_index_ = row;
+  LoadSong(entry);
+  Play();
+  playlist_.ShowEntry(row);
+  views_.RefreshStatus();
+  views_.RefreshPlaylistViews(0);
+  views_.RefreshLyricViews(1, true);
+}
+
+void Playback::UpdatePosition() { views_.ShowPosition(engine_.Position(), true); }
+
+void Playback::ApplyEndOfSongRule() {
+  if (playlist_.Count() == 0 || song_list_play_ != 0) {
+    Stop();
+    return;
+  }
+  switch (views_.RepeatMode()) {
+    case 0:
+      if (playlist_.Count() != current_index_ + 1) {
+        NextSong();
+        Play();
+      } else {
+        Stop();
+      }
+      return;
+    case 1:
+      Play();
+      return;
+    case 2:
+      NextSong();
+      Play();
+      return;
+    default:
+      // An unknown stored mode leaves the ended song showing.
+      return;
+  }
+}
+
+void Playback::ApplyStartPosition() {
+  if (playlist_.Count() == 0) {
+    Stop();
+    return;
+  }
+  current_index_ = -1;
+  NextSong();
+}
+
+void Playback::SetCurrentSong(const tagMusicInformation& song, int index) {
+  CopyInformation(&current_song_, &song);
+  current_index_ = index;
+}
+
+}  // namespace melodeck

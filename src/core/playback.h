@@ -1,0 +1,115 @@
+// Playback control: which song the engine plays and when. The decisions live
+// here, free of Win32; the engine, the views and the interface's modes are
+// reached through the small seams below so the rules run against a fake engine
+// and a real playlist.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/playback_host.h"
+#include "core/player_contract.h"
+#include "library/playlist.h"
+#include "songinfo/music_information.h"
+
+namespace melodeck {
+
+// Shown as the current song's title when there is nothing to play.
+inline constexpr const char* kIdleSongTitle = "Melodeck 1.0";
+// The main window's caption while the playlist is empty.
+inline constexpr const char* kEmptyPlaylistCaption = "Welcome to Cantavox";
+
+// The main window's caption for a song: its file name when it has no title,
+// the title when it has no artist, else "Title - Artist"; the welcome text
+// while the playlist is empty.
+std::string SongCaption(const tagMusicInformation& song, int playlist_count);
+
+// The engine as playback control drives it. Results are not examined.
+class PlaybackEngine {
+ public:
+  virtual ~PlaybackEngine() = default;
+  virtual int32_t State() const = 0;     // pvState
+  virtual float Length() const = 0;      // pvLength
+  virtual float Position() const = 0;    // pvPosition
+  virtual void SetInt(PlayerSetting setting, int32_t value) = 0;
+  virtual void SetFloat(PlayerSetting setting, float value) = 0;
+  virtual void SetText(PlayerSetting setting, const std::string& text) = 0;
+  virtual void Action(PlayerAction action, const std::string& text = {}) = 0;
+};
+
+// What playback control shows and asks around it; every call has an empty default.
+class PlaybackViews {
+ public:
+  virtual ~PlaybackViews() = default;
+  // The REPEATSTATE and SHUFFLESTATE buttons' states (0 / off without them).
+  virtual int RepeatMode() const { return 0; }
+  virtual int Shuffle() const { return 0; }
+  // AutoRead of section MM: off means information is read when a song is loaded.
+  virtual bool AutoRead() const { return true; }
+  // Text displays and the main window's caption.
+  virtual void ShowSongInfo(const tagMusicInformation& /*song*/) {}
+  // Time displays (and, with `sliders`, position sliders) show a position in seconds.
+  virtual void ShowPosition(float /*seconds*/, bool /*sliders*/) {}
+  virtual void ShowWaveIdle() {}
+  virtual void RefreshLyricViews(int /*mode*/, bool /*reset*/) {}
+  virtual void RefreshPlaylistViews(int /*flag*/) {}
+  // The Music Manager's status line.
+  virtual void RefreshStatus() {}
+};
+
+class Playback final : public PlaybackHost, public PlaybackControl {
+ public:
+  // All three are borrowed and must outlive this object.
+  Playback(PlaybackEngine& engine, Playlist& playlist, PlaybackViews& views);
+
+  // Hands a record to the engine and makes it the current song; null does nothing.
+  void LoadSong(tagMusicInformation* record);
+  // Play / pause / resume toggle.
+  void Play();
+  void Pause();
+  void Stop() override;
+  void NextSong() override;
+  void PrevSong();
+  void PlayEntry(int row) override;
+  // A row chosen in a list (double click, the item menu's Play, a skin view):
+  // a file that cannot be opened marks its row unreadable and nothing plays;
+  // otherwise an unreadable row is read again and the row plays.
+  void PlayRow(int row);
+
+  // PlaybackHost: what the main form's pump and command-line handler use.
+  bool IsPlaying() const override { return playing_ != 0; }
+  int32_t EngineState() const override { return engine_.State(); }
+  void RefreshLyricViews(int mode, bool reset) override { views_.RefreshLyricViews(mode, reset); }
+  void UpdatePosition() override;
+  void ApplyEndOfSongRule() override;
+  void ApplyStartPosition() override;
+  void RefreshPlaylistViews(int flag) override { views_.RefreshPlaylistViews(flag); }
+
+  // PlaybackControl: what the playlist's add and remove commands use.
+  bool IsStopped() override { return engine_.State() == kStateStopped; }
+  void ResetCurrentSong() override { ResetInformation(&current_song_); }
+  void SetCurrentIndex(int index) override { current_index_ = index; }
+
+  // A song started from the explorer's song list plays (cleared by Stop and
+  // by Play from stopped).
+  void SetSongListPlay(bool on) { song_list_play_ = on ? 1 : 0; }
+  bool SongListPlay() const { return song_list_play_ != 0; }
+
+  const tagMusicInformation& CurrentSong() const { return current_song_; }
+  int CurrentIndex() const { return current_index_; }
+  // Carries another interface's song over (skins applied again).
+  void SetCurrentSong(const tagMusicInformation& song, int index);
+
+ private:
+  void MoveTo(int index);
+
+  PlaybackEngine& engine_;
+  Playlist& playlist_;
+  PlaybackViews& views_;
+  tagMusicInformation current_song_;
+  int current_index_ = 0;
+  int playing_ = 0;
+  int song_list_play_ = 0;
+};
+
+}  // namespace melodeck

@@ -1,0 +1,16 @@
+// The texts of the Music Manager's status bar on its Playlist page.
+#pragma once
+
+#include <string>
+
+#include "library/playlist.h"
+
+namespace melodeck {
+
+// "Song : " and the row count.
+std::string PlaylistSongCountText(const Playlist& playlist);
+// "Total Time : HH:MM:SS" of the rows' play times, each added to the running
+// whole-second total and cut to whole seconds.
+std::string PlaylistTotalTimeText(const Playlist& playlist);
+
+}  // namespace melodeck

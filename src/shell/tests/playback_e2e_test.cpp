@@ -1,0 +1,350 @@
+// MELODECK.EXE with the real engine and the delivered skins, driven with real
+// mouse input: what it plays is read back from the session's audio capture.
+// The capture file starts afresh each time the engine opens the device, that
+// is once per song, so a watcher polls it and cuts the songs apart where it
+// shrinks; each song is a sine tone told by its frequency.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/wintest.h"
+
+namespace melodeck {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 44100;
+
+struct Song {
+  const char* file;
+  double frequency;
+};
+constexpr Song kSongs[] = {{"a.wav", 440}, {"b.wav", 1000}, {"c.wav", 2000}};
+
+void WriteSine(const std::string& path, double frequency, double seconds) {
+  const uint32_t frames = static_cast<uint32_t>(kRate * seconds);
+  std::vector<int16_t> samples(frames * 2);
+  for (uint32_t i = 0; i < frames; ++i) {
+    auto v = static_cast<int16_t>(12000 * std::sin(2 * 3.14159265358979 * frequency * i / kRate));
+    samples[2 * i] = samples[2 * i + 1] = v;
+  }
+  const uint32_t data_bytes = frames * 4;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + data_bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(kRate);
+  u32(kRate * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(data_bytes);
+  out.write(reinterpret_cast<const char*>(samples.data()), data_bytes);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The file names of a .PLA file's rows, in order.
+std::vector<std::string> PlaylistNames(const std::string& path) {
+  std::vector<std::string> names;
+  std::istringstream in(ReadFile(path));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("ADD", 0) != 0) continue;
+    size_t slash = line.find_last_of("\\/ ");
+    names.push_back(line.substr(slash + 1));
+  }
+  return names;
+}
+
+// The frequency of the tone in 16-bit stereo samples (left channel), 0 for
+// less than 0.6 s of sound (each test song lasts 1 s).
+double ToneFrequency(const std::vector<int16_t>& samples) {
+  size_t first = samples.size(), last = 0;
+  for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+    if (std::abs(samples[i]) > 1000) {
+      first = std::min(first, i);
+      last = i;
+    }
+  }
+  if (first >= last || (last - first) / 2 < kRate * 6 / 10) return 0;
+  int crossings = 0;
+  for (size_t i = first + 2; i <= last; i += 2) crossings += (samples[i - 2] < 0) != (samples[i] < 0);
+  return crossings / 2.0 / ((last - first) / 2.0 / kRate);
+}
+
+// Follows the capture file and keeps one tone per device opening.
+class CaptureWatch {
+ public:
+  CaptureWatch() { wintest::ClearCapture(); }
+
+  void Poll() {
+    std::vector<int16_t> samples = wintest::ReadCapturedSamples();
+    const bool shrank = samples.size() < size_;
+    size_ = samples.size();
+    if (shrank) {
+      // A new opening; what was read may be the old song cut short by the
+      // truncation racing the read, so this read tells nothing.
+      Close();
+      return;
+    }
+    double f = ToneFrequency(samples);
+    if (f > 0) current_ = f;
+  }
+  // The songs heard so far, by the nearest test song; "?" for anything else.
+  std::vector<std::string> Heard() const {
+    std::vector<double> all = tones_;
+    if (current_ > 0) all.push_back(current_);
+    std::vector<std::string> names;
+    for (double f : all) {
+      std::string name = "?";
+      for (const Song& s : kSongs)
+        if (std::abs(f - s.frequency) < s.frequency * 0.05) name = s.file;
+      names.push_back(name);
+    }
+    return names;
+  }
+  // Polls until `count` songs were heard and then `quiet` passed without a new one.
+  std::vector<std::string> WaitFor(size_t count, std::chrono::milliseconds limit,
+                                   std::chrono::milliseconds quiet = 0ms) {
+    wintest::WaitUntil(
+        [&] {
+          Poll();
+          return Heard().size() >= count;
+        },
+        limit);
+    auto end = std::chrono::steady_clock::now() + quiet;
+    while (std::chrono::steady_clock::now() < end) {
+      Poll();
+      wintest::PumpMessages(20ms);
+    }
+    return Heard();
+  }
+  // Forget what was heard; the song now being written counts as new.
+  void Reset() {
+    tones_.clear();
+    current_ = 0;
+    wintest::ClearCapture();
+    size_ = 0;
+  }
+
+ private:
+  void Close() {
+    if (current_ > 0) tones_.push_back(current_);
+    current_ = 0;
+  }
+  std::vector<double> tones_;
+  double current_ = 0;
+
+  size_t size_ = 0;
+};
+
+HWND FindDescendant(HWND parent, const std::string& text) {
+  struct Search {
+    std::string text;
+    HWND found = nullptr;
+  } search{text};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM param) {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (wintest::WindowText(child) == s->text && wintest::WindowClass(child) == "OBJECT") {
+          s->found = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A skin button of a running player, found by its object name.
+HWND FindButton(DWORD process, const std::string& name) {
+  struct Search {
+    DWORD process;
+    std::string name;
+    HWND found = nullptr;
+  } search{process, name};
+  EnumWindows(
+      [](HWND top, LPARAM param) {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(top, &owner);
+        if (owner != s->process || wintest::WindowClass(top) != "OBJECT") return TRUE;
+        s->found = FindDescendant(top, s->name);
+        return s->found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void Press(HWND button) {
+  RECT r{};
+  GetClientRect(button, &r);
+  wintest::Click(button, POINT{r.right / 2, r.bottom / 2});
+  wintest::PumpMessages(150ms);
+}
+
+class PlaybackE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = wintest::ScratchDirectory(std::string("playback_") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    for (const char* file : {"MELODECK.EXE", "PLAYER.DLL", "splash.bmp"}) {
+      fs::copy_file(fs::path(MELODECK_PROGRAM_DIR) / file, fs::path(dir_) / file);
+    }
+    fs::copy(MELODECK_PROGRAM_DIR "/SKIN", dir_ + "/SKIN", fs::copy_options::recursive);
+    for (const Song& s : kSongs) WriteSine(dir_ + "/" + s.file, s.frequency, 1.0);
+    wintest::WriteRegistryValue(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK", "VERSION", REG_SZ, "1.0BETA", 8);
+  }
+
+  std::string SongPath(const char* file) const { return fs::path(dir_ + "/" + file).make_preferred().string(); }
+
+  void WriteHistory(const std::vector<const char*>& files) {
+    std::string text = "VERSION 10\r\n";
+    for (const char* f : files) text += "ADD " + SongPath(f) + "\r\nVOLUME 100\r\nSPEED 100\r\n";
+    std::ofstream(dir_ + "/HISTORY.PLA", std::ios::binary) << text;
+  }
+
+  std::string Command(const std::string& arguments = "") const {
+    std::string command = "\"" + fs::path(dir_ + "/MELODECK.EXE").make_preferred().string() + "\"";
+    if (!arguments.empty()) command += " " + arguments;
+    return command;
+  }
+
+  // Waits until start-up is over: the main form is hidden and the skin is built.
+  // Returns the main skin window (the PLAY button's top-level window).
+  HWND WaitUntilStarted(const wintest::RunningProgram& player) {
+    HWND play = nullptr;
+    wintest::WaitUntil(
+        [&] {
+          HWND form = wintest::FindTopWindow("TFormMain", "", player.ProcessId());
+          if (!form || IsWindowVisible(form)) return false;
+          form_ = form;
+          play = FindButton(player.ProcessId(), "PLAYBUTTON");
+          return play != nullptr && IsWindowVisible(play);
+        },
+        30s);
+    return play ? GetAncestor(play, GA_ROOT) : nullptr;
+  }
+
+  wintest::ProgramResult Close(wintest::RunningProgram& player) {
+    PostMessageA(form_, WM_CLOSE, 0, 0);
+    return player.Wait(20s);
+  }
+
+  wintest::ScopedRegistryCleanup clean_;
+  std::string dir_;
+  HWND form_ = nullptr;
+};
+
+TEST_F(PlaybackE2eTest, PlayButtonPlaysTheListInOrderAndRepeatAndShuffleChangeWhatFollows) {
+  WriteHistory({"a.wav", "b.wav", "c.wav"});
+  wintest::RunningProgram player(Command());
+  ASSERT_TRUE(player.Started());
+  HWND main = WaitUntilStarted(player);
+  ASSERT_NE(nullptr, main);
+  const DWORD pid = player.ProcessId();
+  // Row 0 of the history is loaded and shown, not played.
+  EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::WindowText(main) == "a.wav"; }, 5s))
+      << wintest::WindowText(main);
+
+  wintest::PumpMessages(500ms);
+  std::string shot = wintest::ScratchDirectory("playback_artifacts") + "/default_skin.bmp";
+  EXPECT_TRUE(wintest::SaveBitmap(wintest::CaptureScreen(main), shot)) << shot;
+
+  CaptureWatch watch;
+  Press(FindButton(pid, "PLAYBUTTON"));
+  EXPECT_EQ((std::vector<std::string>{"a.wav", "b.wav", "c.wav"}), watch.WaitFor(3, 30s, 2500ms))
+      << "repeat none: the list once, in order, then silence";
+  EXPECT_EQ("c.wav", wintest::WindowText(main)) << "the last row stays current";
+
+  // Repeat single: the current (last) row again and again.
+  Press(FindButton(pid, "REPEATBUTTON"));
+  watch.Reset();
+  Press(FindButton(pid, "PLAYBUTTON"));
+  EXPECT_EQ((std::vector<std::string>{"c.wav", "c.wav", "c.wav"}), watch.WaitFor(3, 30s));
+
+  // Repeat all with shuffle: the song playing, then every row once in some
+  // order, and on past the end of the list.
+  // Stopped first, so no song ends (and moves on) while the buttons change.
+  Press(FindButton(pid, "STOPBUTTON"));
+  Press(FindButton(pid, "REPEATBUTTON"));
+  Press(FindButton(pid, "SHUFFLEBUTTON"));
+  watch.Reset();
+  Press(FindButton(pid, "PLAYBUTTON"));
+  std::vector<std::string> heard = watch.WaitFor(5, 40s);
+  Press(FindButton(pid, "STOPBUTTON"));
+  ASSERT_GE(heard.size(), 5u);
+  std::vector<std::string> cycle(heard.begin() + 1, heard.begin() + 4);
+  std::sort(cycle.begin(), cycle.end());
+  EXPECT_EQ((std::vector<std::string>{"a.wav", "b.wav", "c.wav"}), cycle) << ::testing::PrintToString(heard);
+
+  wintest::ProgramResult result = Close(player);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(0u, result.exit_code);
+  EXPECT_EQ((std::vector<std::string>{"a.wav", "b.wav", "c.wav"}), PlaylistNames(dir_ + "/HISTORY.PLA"));
+}
+
+TEST_F(PlaybackE2eTest, SecondStartHandsASongOverAndTheHistoryKeepsIt) {
+  WriteHistory({"a.wav", "c.wav"});
+  wintest::RunningProgram player(Command());
+  HWND main = WaitUntilStarted(player);
+  ASSERT_NE(nullptr, main);
+
+  CaptureWatch watch;
+  wintest::ProgramResult second = wintest::RunProgram(Command(SongPath("b.wav")), 20s);
+  EXPECT_TRUE(second.started);
+  EXPECT_FALSE(second.timed_out);
+  EXPECT_EQ(0u, second.exit_code);
+  EXPECT_EQ((std::vector<std::string>{"b.wav"}), watch.WaitFor(1, 20s, 2500ms));
+  EXPECT_EQ("b.wav", wintest::WindowText(main));
+  EXPECT_EQ(0u, Close(player).exit_code);
+  EXPECT_EQ((std::vector<std::string>{"b.wav"}), PlaylistNames(dir_ + "/HISTORY.PLA"));
+
+  // The next start reads it back: b is the current song.
+  wintest::RunningProgram again(Command());
+  main = WaitUntilStarted(again);
+  ASSERT_NE(nullptr, main);
+  EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::WindowText(main) == "b.wav"; }, 5s))
+      << wintest::WindowText(main);
+  EXPECT_EQ(0u, Close(again).exit_code);
+  EXPECT_EQ((std::vector<std::string>{"b.wav"}), PlaylistNames(dir_ + "/HISTORY.PLA"));
+}
+
+TEST_F(PlaybackE2eTest, StartedWithAPlaylistItPlaysRowZeroAndLeavesTheHistoryUnread) {
+  WriteHistory({"a.wav"});
+  std::string list = dir_ + "/LIST.PLA";
+  std::ofstream(list, std::ios::binary) << "VERSION 10\r\nADD " << SongPath("c.wav") << "\r\nADD "
+                                        << SongPath("b.wav") << "\r\n";
+  CaptureWatch watch;
+  wintest::RunningProgram player(Command(fs::path(list).make_preferred().string()));
+  HWND main = WaitUntilStarted(player);
+  ASSERT_NE(nullptr, main);
+  EXPECT_EQ((std::vector<std::string>{"c.wav", "b.wav"}), watch.WaitFor(2, 30s, 2500ms));
+  EXPECT_EQ(0u, Close(player).exit_code);
+  EXPECT_EQ((std::vector<std::string>{"c.wav", "b.wav"}), PlaylistNames(dir_ + "/HISTORY.PLA"));
+}
+
+}  // namespace
+}  // namespace melodeck
