@@ -34,6 +34,9 @@ melodeck::shell::ShellParts PlayerParts() {
     hooks.refresh_status = [manager] { manager->RefreshStatus(); };
     return std::make_unique<InterfacePlayback>(ui, manager->PlaylistModel(), std::move(hooks));
   };
+  parts.menu_hooks.show_music_manager = [music_manager] {
+    if (*music_manager) (*music_manager)->ShowPlaylistPage();
+  };
   parts.before_interface_destroyed = [music_manager] {
     if (*music_manager) (*music_manager)->SetPlaylistViewsRefresher(nullptr);
   };

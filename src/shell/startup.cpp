@@ -42,10 +42,21 @@ bool HandOverToRunningCopy(ApplicationWindow& application, const std::string& co
   return true;
 }
 
+// A song or playlist named relative to the current folder is made absolute, so
+// that a running copy (with a folder of its own) opens the same file.
+std::string WithAbsoluteFileName(const std::string& command_line) {
+  if (ClassifyCommandLineFile(command_line) == CommandLineFile::kNothing) return command_line;
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(command_line.c_str(), MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return command_line;
+  return std::string(full, length);
+}
+
 }  // namespace
 
-int RunPlayer(const std::string& command_line, const ShellParts& parts) {
+int RunPlayer(const std::string& given_command_line, const ShellParts& parts) {
   RestrictLibrarySearch();
+  const std::string command_line = WithAbsoluteFileName(given_command_line);
   bool open_configuration = CheckVersionStamp();
   if (AsksForConfiguration(command_line)) open_configuration = true;
 

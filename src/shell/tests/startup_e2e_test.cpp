@@ -339,6 +339,10 @@ TEST_F(StartupTest, SecondStartHandsItsCommandLineToTheRunningCopy) {
     EXPECT_EQ(0u, second.exit_code);
     EXPECT_EQ(line, wintest::WindowText(form));
   }
+  // A name relative to the second copy's folder reaches the running copy as a full path.
+  wintest::ProgramResult relative = wintest::RunProgram(Command(dir, "SONG.MP3"), 20s, dir);
+  EXPECT_EQ(0u, relative.exit_code);
+  EXPECT_EQ(fs::path(dir + "/SONG.MP3").make_preferred().string(), wintest::WindowText(form));
   EXPECT_EQ(1, [&] {
     int forms = 0;
     EnumWindows(
