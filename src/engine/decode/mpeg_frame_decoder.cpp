@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/decode/imdct.h"
 #include "engine/decode/mpeg_tables.h"
 #include "engine/decode/synth.h"
 
@@ -401,6 +402,9 @@ void MpegFrameDecoder::DecodeLayer2(const MpegHeader& h, const uint8_t* p, size_
     }
   };
   static const Groups groups;
+  // Half rate synthesises the lower 16 subbands only; the samples above are
+  // read to stay in step but not dequantised.
+  const int heard = half_rate_ && half_rate_shortcuts_ ? 16 : 32;
   for (int gr = 0; gr < 12; ++gr) {
     const int part = gr / 4;
     for (int sb = 0; sb < limit; ++sb) {
@@ -422,6 +426,7 @@ void MpegFrameDecoder::DecodeLayer2(const MpegHeader& h, const uint8_t* p, size_
           const int nb = GroupBits(levels);
           for (int j = 0; j < 3; ++j) q[j] = int(bits.Read(nb));
         }
+        if (sb >= heard) continue;  // read, never heard
         const float inv = 1.0f / float(levels);
         for (int c = (sb < bound ? ch : 0); c < (sb < bound ? ch + 1 : nch); ++c) {
           const float scale = t.layer12_scale[scf[c][sb][part]] * inv;
@@ -885,8 +890,17 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
       if (half_rate_) used_sb = std::min(used_sb, 16);
       const int block_type = usable && g.window_switching ? g.block_type : 0;
       const int slot0 = gr * 18;
+      // Half rate: long blocks of one type take the fast transform four
+      // subbands at a time (the results differ from the plain sum only by
+      // rounding; all-zero subbands come out exactly as the overlap).
+      const bool fast_long = half_rate_ && (block_type == 0 || (block_type != 2 && !g.mixed));
       for (int sb = 0; sb < out_sb; ++sb) {
         float* ov = overlap_[ch][sb];
+        if (fast_long && (sb & 3) == 0 && sb + 4 <= 16 && sb < used_sb) {
+          ImdctLong4(xr + sb * 18, t.window[block_type], ov, &sb_[ch][slot0][sb], 32);
+          sb += 3;
+          continue;
+        }
         float out18[18];
         if (sb >= used_sb) {
           for (int k = 0; k < 18; ++k) out18[k] = ov[k];

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/decode/mpeg_tables.h"
+#include "engine/decode/quad.h"
 
 #if defined(__SSE2__) && !defined(MELODECK_NO_SIMD)
 #include <emmintrin.h>
@@ -40,24 +41,6 @@ const float* HalfTable() {
   if constexpr (N == 4) return t.half4;
   return t.half2;
 }
-
-// Four values side by side (four time slots of half-rate synthesis), with the
-// same IEEE single-precision operations with or without SSE2.
-#ifdef MELODECK_SYNTH_SSE2
-struct Quad {
-  __m128 v;
-};
-inline Quad operator+(Quad a, Quad b) { return {_mm_add_ps(a.v, b.v)}; }
-inline Quad operator-(Quad a, Quad b) { return {_mm_sub_ps(a.v, b.v)}; }
-inline Quad operator*(Quad a, float b) { return {_mm_mul_ps(a.v, _mm_set1_ps(b))}; }
-#else
-struct Quad {
-  float f[4];
-};
-inline Quad operator+(Quad a, Quad b) { return {{a.f[0] + b.f[0], a.f[1] + b.f[1], a.f[2] + b.f[2], a.f[3] + b.f[3]}}; }
-inline Quad operator-(Quad a, Quad b) { return {{a.f[0] - b.f[0], a.f[1] - b.f[1], a.f[2] - b.f[2], a.f[3] - b.f[3]}}; }
-inline Quad operator*(Quad a, float b) { return {{a.f[0] * b, a.f[1] * b, a.f[2] * b, a.f[3] * b}}; }
-#endif
 
 // Unnormalised DCT-II, out[j] = sum_k in[k] cos(pi j (2k + 1) / (2N)), by
 // splitting into the DCTs of the sums and of the scaled differences. T is
@@ -135,46 +118,39 @@ inline void Dct32(const float* in, float* out) {
   }
 }
 
-// Half-rate synthesis after its 16-point DCT: a[16] into the history ring
-// and the decimated window over it, 16 samples out.
-inline void WindowHalf(float* v, int* pos, const float* a, float* out) {
-  static const tables::Tables& t = tables::Get();
-  *pos = (*pos - 32) & 511;
+// Half-rate synthesis after its 16-point DCT: a[16] into the history ring.
+// The ring is 1024 values although a slot's window reads only the newest 512,
+// so that four slots can be written before any of them is windowed.
+inline int WriteHalf(float* v, int* pos, const float* a) {
+  *pos = (*pos - 32) & 1023;
   float* vv = v + *pos;
   for (int i = 0; i < 8; ++i) vv[i] = a[i + 8];
   vv[8] = 0.0f;
   for (int i = 9; i < 24; ++i) vv[i] = -a[24 - i];
   for (int i = 24; i < 32; ++i) vv[i] = -a[i - 24];
-  // Two sums (the window's two blocks of 16 per step) so that the additions
-  // of one do not wait for the other's.
+  return *pos;
+}
+
+// The decimated window over the ring for NS slots at positions p[], 16
+// samples out per slot. Each output is two sums (the window's two blocks of 16
+// per step, so that the additions of one do not wait for the other's) taken
+// in the same order whatever NS is; the slots share the window's loads.
+template <int NS>
+inline void WindowHalf(const float* v, const int* p, float* out) {
+  static const tables::Tables& t = tables::Get();
   const float* d = t.synth_window_half;
-  const int p = *pos;
-#ifdef MELODECK_SYNTH_SSE2
-  __m128 sa[4], sb[4];
-  for (int j = 0; j < 4; ++j) sa[j] = sb[j] = _mm_setzero_ps();
-  for (int i = 0; i < 8; ++i) {
-    const float* va = v + ((p + 64 * i) & 511);
-    const float* vb = v + ((p + 64 * i + 48) & 511);
-    const float* da = d + 32 * i;
-    for (int j = 0; j < 4; ++j) {
-      sa[j] = _mm_add_ps(sa[j], _mm_mul_ps(_mm_loadu_ps(va + 4 * j), _mm_load_ps(da + 4 * j)));
-      sb[j] = _mm_add_ps(sb[j], _mm_mul_ps(_mm_loadu_ps(vb + 4 * j), _mm_load_ps(da + 16 + 4 * j)));
+  for (int j = 0; j < 16; j += 4) {
+    Quad sa[NS], sb[NS];
+    for (int l = 0; l < NS; ++l) sa[l] = sb[l] = QuadZero();
+    for (int i = 0; i < 8; ++i) {
+      const Quad da = QuadLoad(d + 32 * i + j), db = QuadLoad(d + 32 * i + 16 + j);
+      for (int l = 0; l < NS; ++l) {
+        sa[l] = sa[l] + QuadLoad(v + ((p[l] + 64 * i) & 1023) + j) * da;
+        sb[l] = sb[l] + QuadLoad(v + ((p[l] + 64 * i + 48) & 1023) + j) * db;
+      }
     }
+    for (int l = 0; l < NS; ++l) QuadStore(out + 16 * l + j, sa[l] + sb[l]);
   }
-  for (int j = 0; j < 4; ++j) _mm_storeu_ps(out + 4 * j, _mm_add_ps(sa[j], sb[j]));
-#else
-  float sa[16] = {}, sb[16] = {};
-  for (int i = 0; i < 8; ++i) {
-    const float* va = v + ((p + 64 * i) & 511);
-    const float* vb = v + ((p + 64 * i + 48) & 511);
-    const float* da = d + 32 * i;
-    for (int j = 0; j < 16; ++j) {
-      sa[j] += va[j] * da[j];
-      sb[j] += vb[j] * da[16 + j];
-    }
-  }
-  for (int j = 0; j < 16; ++j) out[j] = sa[j] + sb[j];
-#endif
 }
 
 }  // namespace
@@ -202,13 +178,13 @@ void Synthesize(float* v, int* pos, const float* s, float* out) {
 void SynthesizeHalf(float* v, int* pos, const float* s, float* out) {
   float a[16];
   DctII<16>(s, a);
-  WindowHalf(v, pos, a, out);
+  const int p = WriteHalf(v, pos, a);
+  WindowHalf<1>(v, &p, out);
 }
 
 void SynthesizeHalf4(float* v, int* pos, const float* s, int stride, float* out) {
   // The four DCTs side by side (the same operations per lane as SynthesizeHalf),
-  // then the window slot by slot, since each slot's window reads the ring the
-  // slots before it wrote.
+  // the four slots into the ring, then their windows together.
   Quad in[16], a[16];
 #ifdef MELODECK_SYNTH_SSE2
   for (int k = 0; k < 16; k += 4) {
@@ -239,7 +215,9 @@ void SynthesizeHalf4(float* v, int* pos, const float* s, int stride, float* out)
   for (int k = 0; k < 16; ++k)
     for (int l = 0; l < 4; ++l) lanes[l][k] = a[k].f[l];
 #endif
-  for (int l = 0; l < 4; ++l) WindowHalf(v, pos, lanes[l], out + 16 * l);
+  int p[4];
+  for (int l = 0; l < 4; ++l) p[l] = WriteHalf(v, pos, lanes[l]);
+  WindowHalf<4>(v, p, out);
 }
 
 }  // namespace melodeck::decode

@@ -6,7 +6,7 @@ namespace melodeck::decode {
 
 // v: 1024-float history ring, *pos: its position; s: 32 subband samples.
 void Synthesize(float* v, int* pos, const float* s, float* out);
-// v: 512-float history ring (the first half of the same buffer); s: 32 subband samples, the lower 16 used.
+// v: the same 1024-float ring; s: 32 subband samples, the lower 16 used.
 void SynthesizeHalf(float* v, int* pos, const float* s, float* out);
 // Four slots at once (subband samples s, s + stride, ...; 64 samples out), the
 // same results as four calls of SynthesizeHalf.

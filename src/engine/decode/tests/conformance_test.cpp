@@ -127,9 +127,10 @@ TEST(FrameDecoderTest, WrongCrcIsConcealed) {
 // Half rate skips the upper spectrum (requantisation, stereo, reordering, alias
 // reduction and IMDCT above subband 16): the output must be exactly what
 // decoding the whole spectrum gives. These streams cover short, mixed and
-// switching blocks, mid/side and intensity stereo, and the lower rates' bands.
+// switching blocks, mid/side and intensity stereo, and the lower rates' bands;
+// the Layer II ones stereo, mono and the lower rates' allocation tables.
 TEST(FrameDecoderTest, HalfRateShortcutsChangeNothing) {
-  for (const char* name : {"l3-compl", "l3-he_32khz", "l3-he_44khz", "l3-he_48khz", "l3-he_mode", "l3-hecommon",
+  for (const char* name : {"l2-fl10", "l2-fl13", "l2-fl16", "l2-test32", "l3-compl", "l3-he_32khz", "l3-he_44khz", "l3-he_48khz", "l3-he_mode", "l3-hecommon",
                            "l3-si", "l3-si_block", "l3-si_huff", "l3-sin1k0db", "l3-test45", "l3-test46"}) {
     const std::vector<uint8_t> bytes = ReadFile(ConformanceDir() + name + ".bit");
     for (bool mono : {false, true}) {

@@ -1,11 +1,13 @@
 // Half-rate synthesis against a double-precision filterbank written from its
-// definition, and the four-slot form against the one-slot form.
+// definition, and the four-slot form against the one-slot form; the fast
+// four-subband IMDCT against its definition.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "engine/decode/imdct.h"
 #include "engine/decode/mpeg_tables.h"
 #include "engine/decode/synth.h"
 
@@ -62,6 +64,43 @@ TEST(HalfRateSynthesisTest, MatchesDefinitionAndFourSlotForm) {
   }
   // Far below one 16-bit step (1 / 32768).
   EXPECT_LT(worst, 2e-6);
+}
+
+// Three granules through each long window type: the transform, the window, the
+// overlap carried between granules and the frequency inversion of odd subbands.
+TEST(HalfRateImdctTest, FourSubbandsMatchTheDefinition) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  const auto& t = tables::Get();
+  double worst = 0;
+  for (int type : {0, 1, 3}) {
+    const float* win = t.window[type];
+    alignas(16) float overlap[4][18] = {};
+    double ref_overlap[4][18] = {};
+    for (int granule = 0; granule < 3; ++granule) {
+      float x[4][18];
+      for (auto& row : x)
+        for (float& v : row) v = value(rng);
+      float out[18][32];
+      ImdctLong4(&x[0][0], win, &overlap[0][0], &out[0][0], 32);
+      for (int l = 0; l < 4; ++l) {
+        double z[36];
+        for (int n = 0; n < 36; ++n) {
+          double sum = 0;
+          for (int k = 0; k < 18; ++k) sum += x[l][k] * std::cos(3.14159265358979323846 / 72 * (2 * n + 19) * (2 * k + 1));
+          z[n] = sum * win[n];
+        }
+        for (int k = 0; k < 18; ++k) {
+          double expect = z[k] + ref_overlap[l][k];
+          if ((l & 1) && (k & 1)) expect = -expect;
+          ref_overlap[l][k] = z[k + 18];
+          worst = std::max(worst, std::fabs(out[k][l] - expect));
+        }
+      }
+    }
+  }
+  // Inputs up to 1 give outputs of several units; float rounding stays far below 1e-5.
+  EXPECT_LT(worst, 1e-5) << worst;
 }
 
 }  // namespace
