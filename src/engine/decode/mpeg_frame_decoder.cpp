@@ -6,6 +6,7 @@
 
 #include "engine/decode/imdct.h"
 #include "engine/decode/mpeg_tables.h"
+#include "engine/decode/quad.h"
 #include "engine/decode/synth.h"
 
 #if defined(__SSE2__) && !defined(MELODECK_NO_SIMD)
@@ -702,8 +703,7 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
           avail = 64 - int(pos & 7);
         }
         const tables::QuadEntry& q = quads[w >> 54];
-        static const float kUnit[3] = {-1.0f, 0.0f, 1.0f};
-        for (int k = 0; k < 4; ++k) ix[i + k] = kUnit[q.value[k] + 1];
+        std::memcpy(ix + i, t.count1_values[q.row], sizeof(t.count1_values[0]));
         w <<= q.bits;
         avail -= q.bits;
         pos += q.bits;
@@ -877,13 +877,18 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
         }
       } else if (used_sb > 0) {
         const int last = std::min(used_sb, out_sb == 32 ? 31 : 16);
+        // The butterflies four at a time (the lines below the edge read
+        // backwards), the same operations as one at a time.
+        const Quad cs0 = QuadLoad(t.alias_cs), cs1 = QuadLoad(t.alias_cs + 4);
+        const Quad ca0 = QuadLoad(t.alias_ca), ca1 = QuadLoad(t.alias_ca + 4);
         for (int sb = 1; sb <= last; ++sb) {
           float* x = xr + sb * 18;
-          for (int k = 0; k < 8; ++k) {
-            const float a = x[-1 - k], b = x[k];
-            x[-1 - k] = a * t.alias_cs[k] - b * t.alias_ca[k];
-            x[k] = b * t.alias_cs[k] + a * t.alias_ca[k];
-          }
+          const Quad a0 = Reverse(QuadLoad(x - 4)), a1 = Reverse(QuadLoad(x - 8));
+          const Quad b0 = QuadLoad(x), b1 = QuadLoad(x + 4);
+          QuadStore(x - 4, Reverse(a0 * cs0 - b0 * ca0));
+          QuadStore(x - 8, Reverse(a1 * cs1 - b1 * ca1));
+          QuadStore(x, b0 * cs0 + a0 * ca0);
+          QuadStore(x + 4, b1 * cs1 + a1 * ca1);
         }
         used_sb = std::min(32, used_sb + 1);
       }

@@ -119,10 +119,13 @@ Tables* Build() {
           ++taken;
         }
         q.bits = uint8_t(taken);
+        q.row = uint8_t(27 * (q.value[0] + 1) + 9 * (q.value[1] + 1) + 3 * (q.value[2] + 1) + q.value[3] + 1);
       }
     }
   }
 
+  for (int row = 0; row < 81; ++row)
+    for (int k = 0, r = row; k < 4; ++k, r /= 3) t.count1_values[row][3 - k] = float(r % 3 - 1);
   for (int i = 0; i < 8207; ++i) t.pow43[i] = float(std::pow(double(i), 4.0 / 3.0));
   for (int q = 0; q < 512; ++q) t.pow2q[q] = float(std::pow(2.0, (q - 448) / 4.0));
   for (int k = 0; k < 18; ++k)

@@ -27,17 +27,20 @@ struct HuffBook {
 };
 
 // A count1 quadruple as read from the next 10 bits: its four values (-1, 0, 1,
-// signs applied) and the bits taken by the code and its signs.
+// signs applied), the same as a row of Tables::count1_values, and the bits
+// taken by the code and its signs.
 struct QuadEntry {
   int8_t value[4];
   uint8_t bits;
-  uint8_t pad[3];
+  uint8_t row;  // 27 (v0 + 1) + 9 (v1 + 1) + 3 (v2 + 1) + v3 + 1
+  uint8_t pad[2];
 };
 
 struct Tables {
   HuffBook books[32];
   HuffBook quad_a;
   QuadEntry quad[2][1024];    // count1 tables A and B, by the next 10 bits
+  alignas(16) float count1_values[81][4];  // every quadruple of -1, 0, 1 as floats
   float pow43[8207];          // |i|^(4/3)
   float pow2q[512];           // 2^((q - 448) / 4), q index
   // IMDCT kernels for the outputs that are not mirror images of others:

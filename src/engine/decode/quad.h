@@ -23,6 +23,8 @@ inline Quad QuadLoad(const float* p) { return {_mm_loadu_ps(p)}; }
 inline void QuadStore(float* p, Quad a) { _mm_storeu_ps(p, a.v); }
 // Lanes 1 and 3 negated.
 inline Quad NegateOddLanes(Quad a) { return {_mm_xor_ps(a.v, _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f))}; }
+// The lanes in reverse order.
+inline Quad Reverse(Quad a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(0, 1, 2, 3))}; }
 #else
 struct Quad {
   float f[4];
@@ -38,6 +40,7 @@ inline void QuadStore(float* p, Quad a) {
   for (int l = 0; l < 4; ++l) p[l] = a.f[l];
 }
 inline Quad NegateOddLanes(Quad a) { return {{a.f[0], -a.f[1], a.f[2], -a.f[3]}}; }
+inline Quad Reverse(Quad a) { return {{a.f[3], a.f[2], a.f[1], a.f[0]}}; }
 #endif
 
 // rows[l * row_stride + k] for k < 18 into q[k] lane l, four rows.
