@@ -124,10 +124,18 @@ inline void Dct32(const float* in, float* out) {
 inline int WriteHalf(float* v, int* pos, const float* a) {
   *pos = (*pos - 32) & 1023;
   float* vv = v + *pos;
-  for (int i = 0; i < 8; ++i) vv[i] = a[i + 8];
+  // vv[0..7] = a[8..15], vv[8] = 0, vv[9..23] = -a[15..1], vv[24..31] = -a[0..7].
+  QuadStore(vv, QuadLoad(a + 8));
+  QuadStore(vv + 4, QuadLoad(a + 12));
   vv[8] = 0.0f;
-  for (int i = 9; i < 24; ++i) vv[i] = -a[24 - i];
-  for (int i = 24; i < 32; ++i) vv[i] = -a[i - 24];
+  vv[9] = -a[15];
+  vv[10] = -a[14];
+  vv[11] = -a[13];
+  QuadStore(vv + 12, -Reverse(QuadLoad(a + 9)));
+  QuadStore(vv + 16, -Reverse(QuadLoad(a + 5)));
+  QuadStore(vv + 20, -Reverse(QuadLoad(a + 1)));
+  QuadStore(vv + 24, -QuadLoad(a));
+  QuadStore(vv + 28, -QuadLoad(a + 4));
   return *pos;
 }
 
