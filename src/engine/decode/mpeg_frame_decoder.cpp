@@ -897,11 +897,12 @@ void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_
       const int slot0 = gr * 18;
       // Half rate: long blocks of one type take the fast transform four
       // subbands at a time (the results differ from the plain sum only by
-      // rounding; all-zero subbands come out exactly as the overlap).
+      // rounding), silent subbands too, so that how far the spectrum was
+      // decoded never changes a sample, not even the sign of a zero.
       const bool fast_long = half_rate_ && (block_type == 0 || (block_type != 2 && !g.mixed));
       for (int sb = 0; sb < out_sb; ++sb) {
         float* ov = overlap_[ch][sb];
-        if (fast_long && (sb & 3) == 0 && sb + 4 <= 16 && sb < used_sb) {
+        if (fast_long && (sb & 3) == 0 && sb + 4 <= 16) {
           ImdctLong4(xr + sb * 18, t.window[block_type], ov, &sb_[ch][slot0][sb], 32);
           sb += 3;
           continue;
