@@ -272,9 +272,7 @@ void MpegFrameDecoder::SynthesizeAll(int channels_in, int slots, float* out, int
   for (int ch = 0; ch < nch; ++ch) {
     float* dst = out + ch * stride;
     if (half_rate_) {
-      int s = 0;
-      for (; s + 4 <= slots; s += 4) SynthesizeHalf4(synth_v_[ch], &synth_pos_[ch], sb_[ch][s], 32, dst + s * step);
-      for (; s < slots; ++s) SynthesizeHalf(synth_v_[ch], &synth_pos_[ch], sb_[ch][s], dst + s * step);
+      SynthesizeHalfSlots(synth_v_[ch], &synth_pos_[ch], sb_[ch][0], 32, slots, dst);
     } else {
       for (int s = 0; s < slots; ++s) Synthesize(synth_v_[ch], &synth_pos_[ch], sb_[ch][s], dst + s * step);
     }

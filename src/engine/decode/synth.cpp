@@ -190,14 +190,21 @@ void SynthesizeHalf(float* v, int* pos, const float* s, float* out) {
   WindowHalf<1>(v, &p, out);
 }
 
-void SynthesizeHalf4(float* v, int* pos, const float* s, int stride, float* out) {
-  // The four DCTs side by side (the same operations per lane as SynthesizeHalf),
-  // the four slots into the ring, then their windows together.
+namespace {
+
+// NS (1 to 4) slots: the DCTs side by side (the same operations per lane as
+// SynthesizeHalf; unused lanes get zeros), the slots into the ring, then their
+// windows together.
+template <int NS>
+void HalfSlots(float* v, int* pos, const float* s, int stride, float* out) {
+  static const float kZero[16] = {};
+  const float* row[4];
+  for (int l = 0; l < 4; ++l) row[l] = l < NS ? s + l * stride : kZero;
   Quad in[16], a[16];
 #ifdef MELODECK_SYNTH_SSE2
   for (int k = 0; k < 16; k += 4) {
-    __m128 r0 = _mm_loadu_ps(s + k), r1 = _mm_loadu_ps(s + stride + k);
-    __m128 r2 = _mm_loadu_ps(s + 2 * stride + k), r3 = _mm_loadu_ps(s + 3 * stride + k);
+    __m128 r0 = _mm_loadu_ps(row[0] + k), r1 = _mm_loadu_ps(row[1] + k);
+    __m128 r2 = _mm_loadu_ps(row[2] + k), r3 = _mm_loadu_ps(row[3] + k);
     _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
     in[k].v = r0;
     in[k + 1].v = r1;
@@ -206,7 +213,7 @@ void SynthesizeHalf4(float* v, int* pos, const float* s, int stride, float* out)
   }
 #else
   for (int k = 0; k < 16; ++k)
-    for (int l = 0; l < 4; ++l) in[k].f[l] = s[l * stride + k];
+    for (int l = 0; l < 4; ++l) in[k].f[l] = row[l][k];
 #endif
   DctII<16, Quad>(in, a);
   alignas(16) float lanes[4][16];
@@ -223,9 +230,25 @@ void SynthesizeHalf4(float* v, int* pos, const float* s, int stride, float* out)
   for (int k = 0; k < 16; ++k)
     for (int l = 0; l < 4; ++l) lanes[l][k] = a[k].f[l];
 #endif
-  int p[4];
-  for (int l = 0; l < 4; ++l) p[l] = WriteHalf(v, pos, lanes[l]);
-  WindowHalf<4>(v, p, out);
+  int p[NS];
+  for (int l = 0; l < NS; ++l) p[l] = WriteHalf(v, pos, lanes[l]);
+  WindowHalf<NS>(v, p, out);
+}
+
+}  // namespace
+
+void SynthesizeHalf4(float* v, int* pos, const float* s, int stride, float* out) {
+  HalfSlots<4>(v, pos, s, stride, out);
+}
+
+void SynthesizeHalfSlots(float* v, int* pos, const float* s, int stride, int count, float* out) {
+  for (; count >= 4; count -= 4, s += 4 * stride, out += 64) HalfSlots<4>(v, pos, s, stride, out);
+  switch (count) {
+    case 3: HalfSlots<3>(v, pos, s, stride, out); break;
+    case 2: HalfSlots<2>(v, pos, s, stride, out); break;
+    case 1: HalfSlots<1>(v, pos, s, stride, out); break;
+    default: break;
+  }
 }
 
 }  // namespace melodeck::decode

@@ -11,5 +11,8 @@ void SynthesizeHalf(float* v, int* pos, const float* s, float* out);
 // Four slots at once (subband samples s, s + stride, ...; 64 samples out), the
 // same results as four calls of SynthesizeHalf.
 void SynthesizeHalf4(float* v, int* pos, const float* s, int stride, float* out);
+// Any number of slots, four at a time as far as they go: the same results as
+// `count` calls of SynthesizeHalf.
+void SynthesizeHalfSlots(float* v, int* pos, const float* s, int stride, int count, float* out);
 
 }  // namespace melodeck::decode

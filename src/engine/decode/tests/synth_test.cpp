@@ -51,6 +51,15 @@ TEST(HalfRateSynthesisTest, MatchesDefinitionAndFourSlotForm) {
   std::vector<float> one(kSlots * 16), four(kSlots * 16);
   for (int s = 0; s < kSlots; ++s) SynthesizeHalf(v1, &pos1, &in[size_t(s) * 32], &one[size_t(s) * 16]);
   for (int s = 0; s < kSlots; s += 4) SynthesizeHalf4(v4, &pos4, &in[size_t(s) * 32], 32, &four[size_t(s) * 16]);
+  // Runs of slots as frames give them (18 in MPEG-2 Layer III), with remainders of 1 to 3.
+  alignas(16) float vn[1024] = {};
+  int posn = 0;
+  std::vector<float> runs(kSlots * 16);
+  for (int s = 0, i = 0; s < kSlots; ++i) {
+    static const int kRun[] = {18, 7, 1, 3, 36, 7};
+    SynthesizeHalfSlots(vn, &posn, &in[size_t(s) * 32], 32, kRun[i], &runs[size_t(s) * 16]);
+    s += kRun[i];
+  }
   ReferenceHalfSynth ref;
   double worst = 0;
   for (int s = 0; s < kSlots; ++s) {
@@ -59,6 +68,7 @@ TEST(HalfRateSynthesisTest, MatchesDefinitionAndFourSlotForm) {
     for (int j = 0; j < 16; ++j) {
       const size_t n = size_t(s) * 16 + size_t(j);
       ASSERT_EQ(one[n], four[n]) << "slot " << s << " sample " << j;
+      ASSERT_EQ(one[n], runs[n]) << "slot " << s << " sample " << j;
       worst = std::max(worst, std::fabs(one[n] - expect[j]));
     }
   }
