@@ -58,6 +58,7 @@ InterfacePlayback::~InterfacePlayback() {
   playlist_.SetPlayback(nullptr);
   ui_.SetCommandHandler(previous_handler_);
   ui_.SetRowPlayer(nullptr);
+  ui_.SetPlaylist(nullptr);
 }
 
 void InterfacePlayback::RunCommand(skin::SkinButton& button, skin::Command command) {
