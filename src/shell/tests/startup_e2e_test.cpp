@@ -367,7 +367,7 @@ TEST_F(StartupTest, RunningCopyOpensWhatASecondStartHandsOver) {
     return wintest::WaitUntil([&] { return Lines(ReadFile(log)).size() >= count; }, 10s);
   };
   // Start-up: the start position, then the command line the Music Manager handed over.
-  ASSERT_TRUE(logged(5));
+  ASSERT_TRUE(logged(6));
   EXPECT_EQ((std::vector<std::string>{"StartPosition", "LoadPlaylistFile C:\\MUSIC\\LIST.PLA", "PlayEntry 0",
                                       "RefreshStatus", "Stop", "RefreshPlaylistViews 1"}),
             Lines(ReadFile(log)));
