@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 #include "forms/handles.h"
 
 namespace melodeck {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/playback_host.h"
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 #include "library/playlist.h"
 #include "songinfo/music_information.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/dropped_files.h"
 #include "core/playback.h"
-#include "core/settings_store.h"
+#include "settings/settings_store.h"
 #include "forms/message_box.h"
 #include "forms/program_files.h"
 

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "core/dropped_files.h"
-#include "core/settings_store.h"
+#include "settings/settings_store.h"
 #include "forms/program_files.h"
 #include "library/music_manager_status.h"
 #include "shell/command_line.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/settings_table.h"
+#include "settings/settings_table.h"
 
 namespace melodeck::shell {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 #include "skin/skin_types.h"
 
 namespace melodeck::shell {

@@ -2,7 +2,7 @@
 
 #include <mmsystem.h>
 
-#include "core/settings_store.h"
+#include "settings/settings_store.h"
 #include "forms/handles.h"
 #include "forms/message_box.h"
 #include "forms/program_files.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/engine_binding.h"
-#include "core/settings_store.h"
+#include "settings/settings_store.h"
 #include "forms/handles.h"
 #include "forms/message_box.h"
 #include "forms/message_loop.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 #include "skin/skin_types.h"
 
 namespace melodeck::skin {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 #include "songinfo/file_access.h"
 
 namespace melodeck {

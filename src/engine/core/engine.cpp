@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 #include "engine/core/disk_output.h"
 #include "engine/core/file_source.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 
 namespace {
 

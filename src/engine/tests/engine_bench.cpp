@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 #include "engine/core/engine.h"
 #include "engine/testing/fakes.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 #include "engine/core/disk_output.h"
 #include "engine/core/engine.h"
 #include "engine/testing/fakes.h"

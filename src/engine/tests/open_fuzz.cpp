@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 #include "engine/core/engine.h"
 
 namespace {

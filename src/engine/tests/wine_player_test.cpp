@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 
 namespace {
 

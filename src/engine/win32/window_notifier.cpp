@@ -1,6 +1,6 @@
 #include "engine/win32/window_notifier.h"
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 
 namespace melodeck::engine {
 

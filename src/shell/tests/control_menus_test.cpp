@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/settings_store.h"
+#include "settings/settings_store.h"
 #include "forms/program_files.h"
 #include "shell/main_form.h"
 #include "testing/wintest.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_store.h"
+#include "settings/settings_store.h"
 #include "forms/program_files.h"
 #include "shell/command_line.h"
 #include "testing/wintest.h"

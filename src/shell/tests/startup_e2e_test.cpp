@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_store.h"
+#include "settings/settings_store.h"
 #include "testing/wintest.h"
 
 namespace melodeck {

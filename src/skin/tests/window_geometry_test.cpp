@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/settings_table.h"
+#include "settings/settings_table.h"
 
 #include "skin/tests/skin_printers.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_table.h"
+#include "settings/settings_table.h"
 #include "forms/handles.h"
 #include "skin/button_logic.h"
 #include "skin/geometry.h"

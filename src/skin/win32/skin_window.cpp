@@ -2,7 +2,7 @@
 
 #include <windowsx.h>
 
-#include "core/player_contract.h"
+#include "contract/player_contract.h"
 #include "skin/pixels.h"
 
 namespace melodeck::skin {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_store.h"
+#include "settings/settings_store.h"
 #include "skin/win32/skin_objects.h"
 #include "skin/win32/tests/skin_test_support.h"
 #include "testing/wintest.h"

@@ -1,4 +1,4 @@
-#include "core/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <windows.h>
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/settings_table.h"
+#include "settings/settings_table.h"
 
 namespace melodeck {
 
