@@ -36,7 +36,7 @@ EngineLoadError EngineBinding::Load(const std::string& program_directory) {
   RestrictLibrarySearch();
   // By full path: the file is looked for nowhere else.
   std::string path = program_directory + kLibraryName;
-  UniqueModule module(LoadLibraryExA(path.c_str(), nullptr,
+  forms::UniqueModule module(LoadLibraryExA(path.c_str(), nullptr,
                                      LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
   if (!module) return EngineLoadError::kLibrary;
 

@@ -62,7 +62,7 @@ class EngineBinding {
 
   void* Variable(PlayerVariable variable) const;
 
-  UniqueModule module_;
+  forms::UniqueModule module_;
   PlayerGetFn get_ = nullptr;
   PlayerSetFn set_ = nullptr;
   PlayerActionFn action_ = nullptr;

@@ -1,5 +1,7 @@
 #include "core/interface_playback.h"
 
+#include "skin/win32/skin_button.h"
+
 namespace melodeck {
 
 class InterfacePlayback::Engine final : public PlaybackEngine {

@@ -4,6 +4,8 @@
 
 #include "core/dropped_files.h"
 #include "core/playback.h"
+#include "skin/win32/skin_button.h"
+#include "skin/win32/skin_window.h"
 #include "settings/settings_store.h"
 #include "forms/message_box.h"
 #include "forms/program_files.h"

@@ -15,7 +15,8 @@
 #include "core/engine_binding.h"
 #include "library/playlist.h"
 #include "songinfo/music_information.h"
-#include "skin/win32/skin_objects.h"
+#include "skin/win32/skin_host.h"
+#include "skin/win32/skin_set.h"
 
 namespace melodeck {
 

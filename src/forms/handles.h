@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace melodeck {
+namespace melodeck::forms {
 
 template <typename Traits>
 class UniqueHandle {
@@ -79,6 +79,9 @@ using UniqueModule = UniqueHandle<NullEmptyTraits<HMODULE, FreeLibrary>>;
 using UniqueWindow = UniqueHandle<NullEmptyTraits<HWND, DestroyWindow>>;
 using UniqueMemoryDc = UniqueHandle<NullEmptyTraits<HDC, DeleteDC>>;
 using UniqueMenu = UniqueHandle<NullEmptyTraits<HMENU, DestroyMenu>>;
+// Cursors and icons loaded from files (shared system ones are never destroyed).
+using UniqueCursor = UniqueHandle<NullEmptyTraits<HCURSOR, DestroyCursor>>;
+using UniqueIcon = UniqueHandle<NullEmptyTraits<HICON, DestroyIcon>>;
 
 // A device context from GetDC, given back with ReleaseDC.
 class WindowDc {
@@ -127,4 +130,4 @@ class SelectedObject {
   HGDIOBJ previous_;
 };
 
-}  // namespace melodeck
+}  // namespace melodeck::forms

@@ -8,6 +8,14 @@
 
 namespace melodeck::forms {
 
+// One message as the window procedure received it, for handlers that take it
+// whole and may hand it on.
+struct Message {
+  UINT id;
+  WPARAM wparam;
+  LPARAM lparam;
+};
+
 // Registers a window class served by Window's procedure; registering an existing
 // class again is harmless.
 bool RegisterWindowClass(const char* class_name, UINT style = 0, HICON icon = nullptr,
@@ -34,6 +42,7 @@ class Window {
   // Messages not handled go to DefaultHandler.
   virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT DefaultHandler(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT DefaultHandler(const Message& m) { return DefaultHandler(m.id, m.wparam, m.lparam); }
 
  private:
   friend bool RegisterWindowClass(const char*, UINT, HICON, HBRUSH);

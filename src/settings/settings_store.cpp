@@ -21,11 +21,11 @@ std::string UpperCase(const char* text) {
 
 // Opens (creating when missing) the section key below the product key; the empty
 // section is the product key itself. existed_before tells whether it was there.
-UniqueRegistryKey OpenSection(const char* section, bool* existed_before = nullptr) {
+forms::UniqueRegistryKey OpenSection(const char* section, bool* existed_before = nullptr) {
   std::string path = settings::kProductKeyPath;
   std::string upper = UpperCase(section);
   if (!upper.empty()) path += "\\" + upper;
-  UniqueRegistryKey key;
+  forms::UniqueRegistryKey key;
   DWORD disposition = 0;
   char key_class[] = "QVT";
   LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, key_class, REG_OPTION_NON_VOLATILE,
@@ -68,7 +68,7 @@ bool ReadRaw(HKEY key, const std::string& name, BYTE* buffer, DWORD capacity, DW
 // Longer data counts as missing and is overwritten with the default.
 int32_t ReadIntSetting(const char* section, const char* name, int32_t default_value, bool store) {
   if (g_registry_disabled) return 0;
-  UniqueRegistryKey key = OpenSection(section);
+  forms::UniqueRegistryKey key = OpenSection(section);
   if (!key) return default_value;
   std::string upper = UpperCase(name);
   BYTE data[4] = {0, 0, 0, 0};
@@ -88,7 +88,7 @@ int32_t ReadIntSetting(const char* section, const char* name, int32_t default_va
 std::string ReadTextSetting(const char* section, const char* name, const std::string& default_value,
                             bool store) {
   if (g_registry_disabled) return std::string();
-  UniqueRegistryKey key = OpenSection(section);
+  forms::UniqueRegistryKey key = OpenSection(section);
   if (!key) return default_value;
   std::string upper = UpperCase(name);
   if (!store) {
@@ -117,7 +117,7 @@ std::string ReadTextSetting(const char* section, const char* name, const std::st
 void ReadBlockSetting(const char* section, const char* name, void* block, size_t size) {
   if (g_registry_disabled) return;
   bool existed = false;
-  UniqueRegistryKey key = OpenSection(section, &existed);
+  forms::UniqueRegistryKey key = OpenSection(section, &existed);
   if (!key || !existed) return;
   std::string upper = UpperCase(name);
   DWORD stored_size = 0;
@@ -134,7 +134,7 @@ void ReadBlockSetting(const char* section, const char* name, void* block, size_t
 
 void WriteBlockSetting(const char* section, const char* name, const void* data, size_t size) {
   if (g_registry_disabled) return;
-  UniqueRegistryKey key = OpenSection(section);
+  forms::UniqueRegistryKey key = OpenSection(section);
   if (!key) return;
   RegSetValueExA(key.Get(), UpperCase(name).c_str(), 0, REG_BINARY, static_cast<const BYTE*>(data),
                  static_cast<DWORD>(size));
@@ -161,7 +161,7 @@ namespace {
 
 // Opens parent (creating it when missing), deletes one subkey without subkeys.
 void DeleteSubkey(const char* parent_path, const char* subkey) {
-  UniqueRegistryKey parent;
+  forms::UniqueRegistryKey parent;
   char key_class[] = "QVT";
   if (RegCreateKeyExA(HKEY_CURRENT_USER, parent_path, 0, key_class, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                       nullptr, parent.Receive(), nullptr) != ERROR_SUCCESS) {

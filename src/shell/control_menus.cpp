@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "forms/program_files.h"
+#include "skin/win32/skin_window.h"
 
 namespace melodeck::shell {
 namespace {

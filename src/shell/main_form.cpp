@@ -130,7 +130,7 @@ std::string MainForm::Caption() const {
 }
 
 void MainForm::FormPaint() {
-  PaintDc paint(Handle());
+  forms::PaintDc paint(Handle());
   splash_.Paint(paint.Get(), label_text_);
 }
 

@@ -28,7 +28,7 @@ bool CheckVersionStamp() {
 // Creates the single-instance mutex (kept open in `mutex` for the whole run).
 // When another copy already runs, hands it the command line and returns true.
 bool HandOverToRunningCopy(ApplicationWindow& application, const std::string& command_line,
-                           UniqueKernelHandle& mutex) {
+                           forms::UniqueKernelHandle& mutex) {
   std::string title = application.Title();
   mutex.Reset(CreateMutexA(nullptr, FALSE, (title + "CheckPreviousInstance").c_str()));
   if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) return false;
@@ -61,7 +61,7 @@ int RunPlayer(const std::string& given_command_line, const ShellParts& parts) {
   if (AsksForConfiguration(command_line)) open_configuration = true;
 
   ApplicationWindow application;
-  UniqueKernelHandle instance_mutex;
+  forms::UniqueKernelHandle instance_mutex;
   if (HandOverToRunningCopy(application, command_line, instance_mutex)) return 0;
 
   application.MakeToolWindow();

@@ -557,7 +557,7 @@ void RunCommonScan(const ObjectBlock& block, ScriptNode* self, CommonProperties&
   }
   if (p.fit_height) p.height = host.BitmapSize(p.state_slot).height;
   if (p.fit_width) p.width = host.BitmapSize(p.state_slot).width;
-  host.CreateFont(p);
+  host.CreateObjectFont(p);
   if (p.draw_type == DrawType::Tile) {
     const Size picture = host.BitmapSize(p.state_slot);
     p.width = RoundDownToCell(p.width, picture.width / 3);
@@ -581,7 +581,7 @@ std::optional<std::string> HelpTextTracker::Update(std::string_view help) {
   return HelpDisplayText(help);
 }
 
-std::optional<FontChoice> ChooseFont(const CommonProperties& p, std::string_view interface_font_name,
+std::optional<FontChoice> ChooseObjectFont(const CommonProperties& p, std::string_view interface_font_name,
                                      int interface_font_size, bool is_info_display) {
   FontChoice font{p.font_name, p.font_size};
   if (!is_info_display) {

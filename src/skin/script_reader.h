@@ -262,7 +262,7 @@ class CommonScanHost {
   // Size of the picture in a state slot; 0 x 0 when the slot is empty.
   virtual Size BitmapSize(int slot) const = 0;
   // Called at the end of the scan, after FIT and before TILE rounding.
-  virtual void CreateFont(const CommonProperties& properties) = 0;
+  virtual void CreateObjectFont(const CommonProperties& properties) = 0;
 
  protected:
   ~CommonScanHost() = default;
@@ -299,7 +299,7 @@ struct FontChoice {
   std::string face;
   int size = 0;
 };
-std::optional<FontChoice> ChooseFont(const CommonProperties& properties, std::string_view interface_font_name,
+std::optional<FontChoice> ChooseObjectFont(const CommonProperties& properties, std::string_view interface_font_name,
                                      int interface_font_size, bool is_info_display);
 
 // ---- kind scans: each walks the body up to its first zero ----

@@ -18,13 +18,13 @@ ScopedRegistryCleanup::ScopedRegistryCleanup(std::string path, HKEY root) : root
 ScopedRegistryCleanup::~ScopedRegistryCleanup() { RegDeleteTreeA(root_, path_.c_str()); }
 
 bool RegistryKeyExists(HKEY root, const std::string& path) {
-  UniqueRegistryKey key;
+  forms::UniqueRegistryKey key;
   return RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
 }
 
 bool ReadRegistryValue(HKEY root, const std::string& path, const std::string& name, DWORD* type,
                        std::vector<uint8_t>* data) {
-  UniqueRegistryKey key;
+  forms::UniqueRegistryKey key;
   if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return false;
   DWORD size = 0;
   if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, type, nullptr, &size) != ERROR_SUCCESS) return false;
@@ -34,7 +34,7 @@ bool ReadRegistryValue(HKEY root, const std::string& path, const std::string& na
 
 void WriteRegistryValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
                         const void* data, size_t size) {
-  UniqueRegistryKey key;
+  forms::UniqueRegistryKey key;
   if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr) ==
       ERROR_SUCCESS) {
     RegSetValueExA(key.Get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
@@ -225,11 +225,11 @@ Pixels CaptureFromDc(HDC source, int x, int y, int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  UniqueGdiObject bitmap(CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  UniqueMemoryDc memory(CreateCompatibleDC(source));
+  forms::UniqueGdiObject bitmap(CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  forms::UniqueMemoryDc memory(CreateCompatibleDC(source));
   if (!bitmap || !memory || !bits) return pixels;
   {
-    SelectedObject selected(memory.Get(), bitmap.Get());
+    forms::SelectedObject selected(memory.Get(), bitmap.Get());
     BitBlt(memory.Get(), 0, 0, width, height, source, x, y, SRCCOPY);
     GdiFlush();
   }
@@ -246,12 +246,12 @@ Pixels CaptureFromDc(HDC source, int x, int y, int width, int height) {
 Pixels CaptureClient(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
-  WindowDc dc(window);
+  forms::WindowDc dc(window);
   return CaptureFromDc(dc.Get(), 0, 0, client.right, client.bottom);
 }
 
 Pixels CaptureScreen(HWND window) {
-  WindowDc screen(nullptr);
+  forms::WindowDc screen(nullptr);
   if (window) {
     RECT r{};
     GetWindowRect(window, &r);

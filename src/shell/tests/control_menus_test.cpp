@@ -15,6 +15,7 @@
 #include "settings/settings_store.h"
 #include "forms/program_files.h"
 #include "shell/main_form.h"
+#include "skin/win32/skin_window.h"
 #include "testing/wintest.h"
 
 namespace melodeck::shell {

@@ -108,7 +108,7 @@ class RecordingFactory : public ObjectFactory {
     Size BitmapSize(int slot) const override {
       return slot >= 0 && slot < kStateSlots ? object_.bitmaps[slot] : Size{};
     }
-    void CreateFont(const CommonProperties& p) override {
+    void CreateObjectFont(const CommonProperties& p) override {
       object_.font_made = true;
       object_.size_at_font = Size{p.width, p.height};
     }

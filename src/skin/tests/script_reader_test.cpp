@@ -607,19 +607,19 @@ TEST(SkinFonts, InterfaceFontOverridesTheSkinExceptForInfoDisplays) {
   CommonProperties p;
   p.font_name = "Tahoma";
   p.font_size = 11;
-  const auto plain = ChooseFont(p, "", -1, false);
+  const auto plain = ChooseObjectFont(p, "", -1, false);
   ASSERT_TRUE(plain.has_value());
   EXPECT_EQ(plain->face, "Tahoma");
   EXPECT_EQ(plain->size, 11);
-  const auto overridden = ChooseFont(p, "Gulim", 14, false);
+  const auto overridden = ChooseObjectFont(p, "Gulim", 14, false);
   EXPECT_EQ(overridden->face, "Gulim");
   EXPECT_EQ(overridden->size, 14);
-  const auto info = ChooseFont(p, "Gulim", 14, true);
+  const auto info = ChooseObjectFont(p, "Gulim", 14, true);
   EXPECT_EQ(info->face, "Tahoma");
   EXPECT_EQ(info->size, 11);
   p.font_size = 0;
-  EXPECT_FALSE(ChooseFont(p, "", -1, false).has_value());
-  EXPECT_TRUE(ChooseFont(p, "", 9, false).has_value()) << "the interface size makes a font of its own";
+  EXPECT_FALSE(ChooseObjectFont(p, "", -1, false).has_value());
+  EXPECT_TRUE(ChooseObjectFont(p, "", 9, false).has_value()) << "the interface size makes a font of its own";
 }
 
 TEST(SkinTargets, ResolveOverTheObjectList) {

@@ -1,9 +1,11 @@
-#include "skin/win32/skin_objects.h"
+#include "skin/win32/skin_button.h"
 
 #include <windowsx.h>
 
 #include "skin/geometry.h"
-#include "skin/win32/skin_objects.h"
+#include "skin/win32/skin_host.h"
+#include "skin/win32/skin_set.h"
+#include "skin/win32/skin_window.h"
 
 namespace melodeck::skin {
 
@@ -66,10 +68,10 @@ void SkinButton::Carry(const ButtonActions& actions) {
   for (const ButtonAction& a : actions) {
     switch (a.kind) {
       case ButtonActionKind::CaptureMouse:
-        SetCapture(window_);
+        SetCapture(window());
         break;
       case ButtonActionKind::ReleaseCapture:
-        if (GetCapture() == window_) ReleaseCapture();
+        if (GetCapture() == window()) ReleaseCapture();
         break;
       case ButtonActionKind::PurgeMouseMessages:
         PurgeMouseMessages();
@@ -155,38 +157,34 @@ void SkinButton::ReceiveBroadcast(bool run, uint32_t new_value, int state) {
   PaintObject(true);
 }
 
-int SkinButton::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  const int base = BaseHandler(message, wparam, lparam);
-  switch (message) {
-    case WM_DESTROY:
-      return base;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_MOUSEMOVE: {
-      RECT client{};
-      GetClientRect(window_, &client);
-      const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      ButtonState s = LogicState();
-      ButtonActions actions = MoveOverButton(s, PtInRect(&client, p) != 0);
-      if (actions.empty()) return base;
-      TakeLogicState(s);
-      Carry(actions);
-      return 1;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      Press();
-      return 1;
-    case WM_LBUTTONUP: {
-      ButtonState s = LogicState();
-      ButtonActions actions = ReleaseButton(s);
-      TakeLogicState(s);
-      Carry(actions);
-      return 1;
-    }
-    default:
-      return base;
-  }
+LRESULT SkinButton::OnMouseMove(const forms::Message& m) {
+  RECT client{};
+  GetClientRect(window(), &client);
+  const POINT p{GET_X_LPARAM(m.lparam), GET_Y_LPARAM(m.lparam)};
+  ButtonState s = LogicState();
+  ButtonActions actions = MoveOverButton(s, PtInRect(&client, p) != 0);
+  if (actions.empty()) return DefaultHandler(m);
+  TakeLogicState(s);
+  Carry(actions);
+  return 0;
+}
+
+LRESULT SkinButton::OnLeftButtonDown(const forms::Message&) {
+  Press();
+  return 0;
+}
+
+LRESULT SkinButton::OnLeftButtonDoubleClick(const forms::Message&) {
+  Press();
+  return 0;
+}
+
+LRESULT SkinButton::OnLeftButtonUp(const forms::Message&) {
+  ButtonState s = LogicState();
+  ButtonActions actions = ReleaseButton(s);
+  TakeLogicState(s);
+  Carry(actions);
+  return 0;
 }
 
 }  // namespace melodeck::skin

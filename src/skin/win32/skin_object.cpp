@@ -1,27 +1,14 @@
-#include "skin/win32/skin_objects.h"
+#include "skin/win32/skin_object.h"
 
 #include <windowsx.h>
 
 #include "skin/geometry.h"
 #include "skin/pixels.h"
-#include "skin/win32/skin_objects.h"
+#include "skin/win32/skin_host.h"
+#include "skin/win32/skin_set.h"
+#include "skin/win32/skin_window.h"
 
 namespace melodeck::skin {
-namespace {
-
-// One text shown last for the whole program, as the help displays expect.
-HelpTextTracker& HelpTracker() {
-  static HelpTextTracker tracker;
-  return tracker;
-}
-
-Point CursorPosition() {
-  POINT p{};
-  GetCursorPos(&p);
-  return {p.x, p.y};
-}
-
-}  // namespace
 
 Picture LoadPicture(const std::string& path, const TintPercent& tint) {
   Picture picture;
@@ -48,8 +35,8 @@ Picture LoadPicture(const std::string& path, const TintPercent& tint) {
     pixels.size = static_cast<std::size_t>(pixels.stride) * static_cast<std::size_t>(pixels.height);
     TintPixels(pixels, tint);
   } else if (bpp == 8) {
-    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    SelectedObject selected(dc.Get(), loaded);
+    forms::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    forms::SelectedObject selected(dc.Get(), loaded);
     RGBQUAD table[256];
     const UINT count = GetDIBColorTable(dc.Get(), 0, 256, table);
     if (count > 0) {
@@ -66,21 +53,14 @@ SkinObject::SkinObject(SkinSet& set, ObjectKind kind, std::string name, SkinObje
 }
 
 SkinObject::~SkinObject() {
-  if (window_) {
-    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
-  }
-  // The class keeps the arrow and no icon once their owner is gone.
-  HWND any = FindWindowA(kObjectClassName, nullptr);
-  if (cursor_) {
-    if (any && reinterpret_cast<HCURSOR>(GetClassLongPtrA(any, GCLP_HCURSOR)) == cursor_)
-      SetClassLongPtrA(any, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(nullptr, IDC_ARROW)));
-    DestroyCursor(cursor_);
-  }
-  if (icon_) {
-    if (any && reinterpret_cast<HICON>(GetClassLongPtrA(any, GCLP_HICON)) == icon_)
-      SetClassLongPtrA(any, GCLP_HICON, 0);
-    DestroyIcon(icon_);
+  // The window goes first: it may still show the object's cursor and icon.
+  if (window()) {
+    if (HWND shown = IconWindow(); icon_ && shown != window() &&
+                                   reinterpret_cast<HICON>(SendMessageA(shown, WM_GETICON, ICON_BIG, 0)) == icon_.Get()) {
+      SendMessageA(shown, WM_SETICON, ICON_BIG, 0);
+      SendMessageA(shown, WM_SETICON, ICON_SMALL, 0);
+    }
+    Destroy();
   }
 }
 
@@ -97,34 +77,14 @@ void SkinObject::SetStateSlot(int slot) {
   common_.state_slot = slot >= 0 && slot < kPictureSlots ? slot : 0;
 }
 
-void SkinObject::RegisterObjectClass(bool double_clicks) {
-  WNDCLASSA wc{};
-  wc.style = double_clicks ? CS_DBLCLKS : 0;
-  wc.lpfnWndProc = Procedure;
-  wc.hInstance = GetModuleHandle(nullptr);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = kObjectClassName;
-  RegisterClassA(&wc);  // a second registration fails and changes nothing
-}
-
-void SkinObject::BindWindow(HWND window) {
-  window_ = window;
-  if (window_) SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
-
 void SkinObject::CreateObjectWindow() {
-  RegisterObjectClass(false);
-  HWND window;
-  if (parent_window_) {
-    window = CreateWindowExA(0, kObjectClassName, name_.c_str(), WS_CHILD | WS_CLIPSIBLINGS, common_.left,
-                             common_.top, common_.width, common_.height, parent_window_, nullptr,
-                             set_.instance(), nullptr);
-  } else {
-    window = CreateWindowExA(0, kObjectClassName, name_.c_str(), WS_POPUP | WS_SYSMENU, common_.left,
-                             common_.top, common_.width, common_.height, nullptr, nullptr, set_.instance(),
-                             nullptr);
-  }
-  BindWindow(window);
+  CreateObjectWindow(parent_window_ ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP | WS_SYSMENU);
+}
+
+void SkinObject::CreateObjectWindow(DWORD style) {
+  forms::RegisterWindowClass(kObjectClassName, CS_DBLCLKS);
+  Create(kObjectClassName, name_.c_str(), style, 0, common_.left, common_.top, common_.width, common_.height,
+         parent_window_);
 }
 
 void SkinObject::Build(const ObjectBlock& block) {
@@ -133,82 +93,92 @@ void SkinObject::Build(const ObjectBlock& block) {
   if (visible_) ShowObject();
 }
 
-LRESULT CALLBACK SkinObject::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* object = reinterpret_cast<SkinObject*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!object) return DefWindowProcA(window, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    // The window went with its parent: the object no longer has one.
-    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    object->window_ = nullptr;
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-  if (object->HandleMessage(message, wparam, lparam) <= 0) return DefWindowProcA(window, message, wparam, lparam);
-  return message == WM_ERASEBKGND ? 1 : 0;
-}
-
-int SkinObject::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  const int handled = BaseHandler(message, wparam, lparam);
-  if (kind_ != ObjectKind::Panel) return handled;
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP: {
-      // Dragging or right-clicking a panel acts on its window.
-      SkinObject* root = RootObject();
-      if (root != this && root->kind() == ObjectKind::Window) return root->HandleMessage(message, wparam, lparam);
-      return handled;
-    }
-    default:
-      return handled;
-  }
-}
-
-int SkinObject::BaseHandler(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT SkinObject::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  const forms::Message m{message, wparam, lparam};
   switch (message) {
     case WM_SIZE:
-      if (wparam == SIZE_RESTORED) {
-        const int width = LOWORD(lparam);
-        const int height = HIWORD(lparam);
-        common_.width = width;
-        common_.height = height;
-        const int dx = width - common_.last_width;
-        const int dy = height - common_.last_height;
-        common_.last_width = width;
-        common_.last_height = height;
-        if (dx != 0 || dy != 0) set_.RelayoutChildren(this, dx, dy);
-      }
-      return 1;
+      return OnSize(m);
     case WM_PAINT:
-      PaintObject(false);
-      return 1;
+      return OnPaint();
+    case WM_ERASEBKGND:
+      return 1;  // every kind paints its whole face
     case WM_SHOWWINDOW:
-      visible_ = wparam != 0;
-      return 1;
+      return OnShowWindow(m);
+    case WM_SETCURSOR:
+      return OnSetCursor(m);
     case WM_MOUSEMOVE:
-      if (host().HelpMode()) {
-        if (auto text = HelpTracker().Update(common_.help)) host().ShowHelpText(*text);
-      }
-      return 0;
+      ShowHelp();
+      return OnMouseMove(m);
+    case WM_LBUTTONDOWN:
+      return OnLeftButtonDown(m);
+    case WM_LBUTTONDBLCLK:
+      return OnLeftButtonDoubleClick(m);
+    case WM_LBUTTONUP:
+      return OnLeftButtonUp(m);
     case WM_RBUTTONDOWN:
-      if (!popup_open_ && !common_.popup.empty()) {
-        const Point at = PopupMenuPoint(CursorPosition());
-        SkinObject* owner = set_.main_window();
-        host().OpenPopup(at, common_.popup, owner ? owner : this);
-      }
-      return 1;
+      return OnRightButtonDown(m);
+    case WM_RBUTTONUP:
+      return OnRightButtonUp(m);
     default:
-      return 0;
+      return OnKindMessage(m);
   }
+}
+
+LRESULT SkinObject::OnSize(const forms::Message& m) {
+  if (m.wparam != SIZE_RESTORED) return 0;
+  const int width = LOWORD(m.lparam);
+  const int height = HIWORD(m.lparam);
+  common_.width = width;
+  common_.height = height;
+  const int dx = width - common_.last_width;
+  const int dy = height - common_.last_height;
+  common_.last_width = width;
+  common_.last_height = height;
+  if (dx != 0 || dy != 0) set_.RelayoutChildren(this, dx, dy);
+  return 0;
+}
+
+LRESULT SkinObject::OnPaint() {
+  PaintObject(false);
+  return 0;
+}
+
+LRESULT SkinObject::OnShowWindow(const forms::Message& m) {
+  visible_ = m.wparam != 0;
+  return 0;
+}
+
+LRESULT SkinObject::OnSetCursor(const forms::Message& m) {
+  if (!cursor_ || LOWORD(m.lparam) != HTCLIENT) return DefaultHandler(m);
+  SetCursor(cursor_.Get());
+  return TRUE;
+}
+
+void SkinObject::ShowHelp() {
+  if (!host().HelpMode()) return;
+  if (auto text = set_.HelpText().Update(common_.help)) host().ShowHelpText(*text);
+}
+
+LRESULT SkinObject::OnMouseMove(const forms::Message& m) { return DefaultHandler(m); }
+LRESULT SkinObject::OnLeftButtonDown(const forms::Message& m) { return DefaultHandler(m); }
+LRESULT SkinObject::OnLeftButtonDoubleClick(const forms::Message& m) { return DefaultHandler(m); }
+LRESULT SkinObject::OnLeftButtonUp(const forms::Message& m) { return DefaultHandler(m); }
+LRESULT SkinObject::OnRightButtonUp(const forms::Message& m) { return DefaultHandler(m); }
+LRESULT SkinObject::OnKindMessage(const forms::Message& m) { return DefaultHandler(m); }
+
+LRESULT SkinObject::OnRightButtonDown(const forms::Message&) {
+  if (!popup_open_ && !common_.popup.empty()) {
+    const Point at = PopupMenuPoint(set_.services().CursorPosition());
+    SkinObject* owner = set_.main_window();
+    host().OpenPopup(at, common_.popup, owner ? owner : this);
+  }
+  return 0;
 }
 
 void SkinObject::PaintPicture(HDC dc, const Picture& picture, const std::vector<Blit>& blits) const {
   if (!picture || blits.empty()) return;
-  UniqueMemoryDc source(CreateCompatibleDC(dc));
-  SelectedObject selected(source.Get(), picture.bitmap.Get());
+  forms::UniqueMemoryDc source(CreateCompatibleDC(dc));
+  forms::SelectedObject selected(source.Get(), picture.bitmap.Get());
   for (const Blit& b : blits) BitBlt(dc, b.dst_x, b.dst_y, b.width, b.height, source.Get(), b.src_x, b.src_y, SRCCOPY);
 }
 
@@ -224,10 +194,10 @@ void SkinObject::PaintContent(HDC dc) const {
   auto blits = [&](const std::function<void(const BlitVisitor&)>& producer) { return CollectBlits(producer); };
 
   if (common_.draw_type == DrawType::None || !has_slot) {
-    UniqueGdiObject pen(CreatePen(PS_SOLID, 1, common_.pen_colour));
-    UniqueGdiObject brush(CreateSolidBrush(common_.brush_colour));
-    SelectedObject p(dc, pen.Get());
-    SelectedObject b(dc, brush.Get());
+    forms::UniqueGdiObject pen(CreatePen(PS_SOLID, 1, common_.pen_colour));
+    forms::UniqueGdiObject brush(CreateSolidBrush(common_.brush_colour));
+    forms::SelectedObject p(dc, pen.Get());
+    forms::SelectedObject b(dc, brush.Get());
     Rectangle(dc, 0, 0, w, h);
     return;
   }
@@ -249,15 +219,15 @@ void SkinObject::PaintContent(HDC dc) const {
       break;
     case DrawType::Label: {
       const Colour fill = LabelFillColour(common_.brush_colour, slot < kStateSlots ? common_.colours[slot] : 0);
-      UniqueGdiObject pen(CreatePen(PS_SOLID, 1, fill));
-      UniqueGdiObject brush(CreateSolidBrush(fill));
-      SelectedObject p(dc, pen.Get());
-      SelectedObject b(dc, brush.Get());
+      forms::UniqueGdiObject pen(CreatePen(PS_SOLID, 1, fill));
+      forms::UniqueGdiObject brush(CreateSolidBrush(fill));
+      forms::SelectedObject p(dc, pen.Get());
+      forms::SelectedObject b(dc, brush.Get());
       Rectangle(dc, 0, 0, w, h);
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, common_.font_colour);
       HGDIOBJ font = font_ ? font_.Get() : GetStockObject(DEFAULT_GUI_FONT);
-      SelectedObject f(dc, font);
+      forms::SelectedObject f(dc, font);
       if (slot < kStateSlots) {
         RECT box{0, 0, w, h};
         std::string text = common_.texts[slot];
@@ -273,43 +243,43 @@ void SkinObject::PaintContent(HDC dc) const {
 }
 
 void SkinObject::PaintObject(bool now) {
-  if (!window_) return;
+  if (!window()) return;
   auto paint = [&](HDC target) {
     // Painted off screen first so a repaint never flickers.
     const int w = common_.width > 0 ? common_.width : 1;
     const int h = common_.height > 0 ? common_.height : 1;
-    UniqueMemoryDc memory(CreateCompatibleDC(target));
-    UniqueGdiObject canvas(CreateCompatibleBitmap(target, w, h));
+    forms::UniqueMemoryDc memory(CreateCompatibleDC(target));
+    forms::UniqueGdiObject canvas(CreateCompatibleBitmap(target, w, h));
     {
-      SelectedObject selected(memory.Get(), canvas.Get());
+      forms::SelectedObject selected(memory.Get(), canvas.Get());
       PaintContent(memory.Get());
       BitBlt(target, 0, 0, w, h, memory.Get(), 0, 0, SRCCOPY);
     }
   };
   if (now) {
-    WindowDc dc(window_);
+    forms::WindowDc dc(window());
     if (dc.Get()) paint(dc.Get());
   } else {
-    PaintDc dc(window_);
+    forms::PaintDc dc(window());
     if (dc.Get()) paint(dc.Get());
   }
 }
 
 void SkinObject::ShowObject() {
-  if (window_) {
-    SetWindowPos(window_, nullptr, common_.left, common_.top, common_.width, common_.height,
+  if (window()) {
+    SetWindowPos(window(), nullptr, common_.left, common_.top, common_.width, common_.height,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   }
   visible_ = true;
 }
 
 void SkinObject::HideObject() {
-  if (window_) ShowWindow(window_, SW_HIDE);
+  if (window()) ShowWindow(window(), SW_HIDE);
   visible_ = false;
 }
 
 void SkinObject::MinimizeObject() {
-  if (window_) ShowWindow(window_, SW_MINIMIZE);
+  if (window()) ShowWindow(window(), SW_MINIMIZE);
   visible_ = false;
 }
 
@@ -327,9 +297,9 @@ bool SkinObject::IsShown() const {
 }
 
 void SkinObject::PurgeMouseMessages() const {
-  if (!window_) return;
+  if (!window()) return;
   MSG msg;
-  while (PeekMessageA(&msg, window_, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+  while (PeekMessageA(&msg, window(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
   }
 }
 
@@ -351,15 +321,15 @@ void SkinObject::CutParentBackground() {
   const Picture& source = parent_->pictures_[slot];
   auto piece = ParentBackgroundPiece(rect(), source.size);
   if (!piece || common_.width <= 0 || common_.height <= 0) return;
-  WindowDc screen(nullptr);
+  forms::WindowDc screen(nullptr);
   Picture cut;
   cut.bitmap.Reset(CreateCompatibleBitmap(screen.Get(), common_.width, common_.height));
   cut.size = {common_.width, common_.height};
-  UniqueMemoryDc from(CreateCompatibleDC(screen.Get()));
-  UniqueMemoryDc to(CreateCompatibleDC(screen.Get()));
+  forms::UniqueMemoryDc from(CreateCompatibleDC(screen.Get()));
+  forms::UniqueMemoryDc to(CreateCompatibleDC(screen.Get()));
   {
-    SelectedObject a(from.Get(), source.bitmap.Get());
-    SelectedObject b(to.Get(), cut.bitmap.Get());
+    forms::SelectedObject a(from.Get(), source.bitmap.Get());
+    forms::SelectedObject b(to.Get(), cut.bitmap.Get());
     BitBlt(to.Get(), piece->dst_x, piece->dst_y, piece->width, piece->height, from.Get(), piece->src_x,
            piece->src_y, SRCCOPY);
   }
@@ -373,28 +343,29 @@ void SkinObject::LoadBitmapFile(int slot, const std::string& path) {
 }
 
 void SkinObject::LoadCursorFile(const std::string& path) {
-  HCURSOR cursor = LoadCursorFromFileA(path.c_str());
-  if (!cursor) return;
-  if (cursor_) DestroyCursor(cursor_);
-  cursor_ = cursor;
-  if (window_) SetClassLongPtrA(window_, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor_));
+  forms::UniqueCursor cursor(LoadCursorFromFileA(path.c_str()));
+  if (cursor) cursor_ = std::move(cursor);
 }
 
 void SkinObject::LoadIconFile(const std::string& path) {
-  HICON icon = static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+  forms::UniqueIcon icon(static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
   if (!icon) return;
-  if (icon_) DestroyIcon(icon_);
-  icon_ = icon;
-  if (window_) SetClassLongPtrA(window_, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon_));
+  icon_ = std::move(icon);
+  if (HWND shown = IconWindow()) {
+    SendMessageA(shown, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.Get()));
+    SendMessageA(shown, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.Get()));
+  }
 }
+
+HWND SkinObject::IconWindow() const { return window() ? GetAncestor(window(), GA_ROOT) : nullptr; }
 
 Size SkinObject::BitmapSize(int slot) const {
   if (slot < 0 || slot >= kPictureSlots || !pictures_[slot]) return {};
   return pictures_[slot].size;
 }
 
-void SkinObject::CreateFont(const CommonProperties& properties) {
-  auto choice = ChooseFont(properties, host().InterfaceFontName(), host().InterfaceFontSize(), false);
+void SkinObject::CreateObjectFont(const CommonProperties& properties) {
+  auto choice = ChooseObjectFont(properties, host().InterfaceFontName(), host().InterfaceFontSize(), false);
   if (!choice) return;
   font_.Reset(::CreateFontA(choice->size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, choice->face.c_str()));

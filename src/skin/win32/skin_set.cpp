@@ -1,5 +1,10 @@
+#include "skin/win32/skin_set.h"
+
+#include "forms/handles.h"
 #include "skin/geometry.h"
-#include "skin/win32/skin_objects.h"
+#include "skin/win32/skin_button.h"
+#include "skin/win32/skin_panel.h"
+#include "skin/win32/skin_window.h"
 
 namespace melodeck::skin {
 namespace {
@@ -8,7 +13,7 @@ class DiskScriptFiles : public ScriptFiles {
  public:
   bool ReadPrefix(const std::string& path, char* buffer, std::size_t capacity, std::size_t& length) override {
     length = 0;
-    UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    forms::UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     while (length < capacity) {
@@ -23,7 +28,10 @@ class DiskScriptFiles : public ScriptFiles {
 
 }  // namespace
 
-SkinSet::SkinSet(SkinHost& host, HINSTANCE instance) : host_(host), instance_(instance) {}
+SkinSet::SkinSet(SkinHost& host, WindowModeServices* services)
+    : host_(host),
+      own_services_(services ? nullptr : MakeDesktopServices()),
+      services_(services ? services : own_services_.get()) {}
 
 SkinSet::~SkinSet() { DestroyAll(); }
 
@@ -112,11 +120,9 @@ bool SkinSet::OpenNamedWindow(const std::string& name) {
     }
   }
   if (!window) return false;
-  POINT cursor{};
-  GetCursorPos(&cursor);
   const Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   const Rect r = window->rect();
-  const Point place = PlacePopupWindow({cursor.x, cursor.y}, screen, r);
+  const Point place = PlacePopupWindow(services_->CursorPosition(), screen, r);
   window->SetRect({place.x, place.y, r.width, r.height});
   window->ShowObject();
   SetWindowPos(window->window(), HWND_TOPMOST, place.x, place.y, r.width, r.height, SWP_SHOWWINDOW);
@@ -154,7 +160,7 @@ void SkinSet::BuildObject(const ObjectBlock& block) {
       object = std::make_unique<SkinButton>(*this, block.name(), parent);
       break;
     case ObjectKind::Panel:
-      object = std::make_unique<SkinObject>(*this, ObjectKind::Panel, block.name(), parent);
+      object = std::make_unique<SkinPanel>(*this, block.name(), parent);
       break;
     default:
       // Kinds without an object class yet are read and passed over.

@@ -1,43 +1,25 @@
-#include "skin/win32/skin_objects.h"
+#include "skin/win32/skin_window.h"
 
 #include <windowsx.h>
 
 #include "contract/player_contract.h"
+#include "forms/desktop.h"
 #include "skin/pixels.h"
+#include "skin/win32/skin_host.h"
+#include "skin/win32/skin_set.h"
 
 namespace melodeck::skin {
 namespace {
 
-Point CursorPosition() {
-  POINT p{};
-  GetCursorPos(&p);
-  return {p.x, p.y};
-}
-
 Size ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
-
-// The main window's last position, for the windows docked to it.
-DockingTracker& Docking() {
-  static DockingTracker tracker;
-  return tracker;
-}
-
-// The cursor at the last auto-hide tick of any window.
-AutoHideTracker& AutoHide() {
-  static AutoHideTracker tracker;
-  return tracker;
-}
 
 void SetTopmost(HWND window, HWND layer) {
   SetWindowPos(window, layer, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-WindowModeServices* installed_services = nullptr;
-
-}  // namespace
-
-// The shell's application-bar messages and the display settings.
-class ShellWindowModeServices final : public WindowModeServices {
+// The shell's application-bar messages, the display settings, the cursor and
+// a window timer.
+class DesktopServices final : public WindowModeServices {
  public:
   bool RegisterBar(HWND window, UINT callback_message) override {
     APPBARDATA data = Data(window);
@@ -76,6 +58,12 @@ class ShellWindowModeServices final : public WindowModeServices {
     mode.dmFields |= DM_PELSWIDTH | DM_PELSHEIGHT;
     ChangeDisplaySettingsA(&mode, 0);
   }
+  Point CursorPosition() override {
+    const POINT p = forms::CursorPosition();
+    return {p.x, p.y};
+  }
+  void StartAutoHideTicks(HWND window) override { SetTimer(window, kAutoHideTimer, kAutoHidePeriodMs, nullptr); }
+  void StopAutoHideTicks(HWND window) override { KillTimer(window, kAutoHideTimer); }
 
  private:
   static APPBARDATA Data(HWND window) {
@@ -90,12 +78,9 @@ class ShellWindowModeServices final : public WindowModeServices {
   }
 };
 
-WindowModeServices& CurrentWindowModeServices() {
-  static ShellWindowModeServices shell;
-  return installed_services ? *installed_services : shell;
-}
+}  // namespace
 
-void SetWindowModeServices(WindowModeServices* services) { installed_services = services; }
+std::unique_ptr<WindowModeServices> MakeDesktopServices() { return std::make_unique<DesktopServices>(); }
 
 SkinWindow::SkinWindow(SkinSet& set, std::string name, SkinObject* parent)
     : SkinObject(set, ObjectKind::Window, std::move(name), parent) {}
@@ -105,7 +90,7 @@ SkinWindow::~SkinWindow() {
   LeaveModesForGood();
   // Audio blocks still queued for this window go with it.
   MSG pending;
-  while (window_ && PeekMessageA(&pending, window_, kAudioBlockMessage, kAudioBlockMessage, PM_REMOVE)) {
+  while (window() && PeekMessageA(&pending, window(), kAudioBlockMessage, kAudioBlockMessage, PM_REMOVE)) {
   }
 }
 
@@ -120,9 +105,7 @@ Size SkinWindow::TileCell() const {
 }
 
 void SkinWindow::Build(const ObjectBlock& block) {
-  RegisterObjectClass(true);
-  BindWindow(CreateWindowExA(0, kObjectClassName, name().c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0,
-                             0, nullptr, nullptr, set().instance(), nullptr));
+  CreateObjectWindow(WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX);
   if (!set().main_window()) {
     set().SetMainWindow(this);
     main_ = true;
@@ -152,8 +135,8 @@ void SkinWindow::Build(const ObjectBlock& block) {
   SetRect(KeepReachable(rect(), screen_));
 
   if (w.transparent) ApplyShape();
-  if (w.accept_files) DragAcceptFiles(window_, TRUE);
-  if (w.always_on_top) SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (w.accept_files) DragAcceptFiles(window(), TRUE);
+  if (w.always_on_top) SetWindowPos(window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   // A hidden bar or full-screen window takes its mode when first shown.
   const WindowMode saved_mode = w.mode;
@@ -171,11 +154,11 @@ void SkinWindow::Build(const ObjectBlock& block) {
     ShowObject();
     PaintObject(true);
   } else if (main_) {
-    SetWindowPos(window_, nullptr, common_.left, common_.top, common_.width, common_.height,
+    SetWindowPos(window(), nullptr, common_.left, common_.top, common_.width, common_.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     MinimizeObject();
   } else {
-    SetWindowPos(window_, nullptr, common_.left, common_.top, common_.width, common_.height,
+    SetWindowPos(window(), nullptr, common_.left, common_.top, common_.width, common_.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (w.mode == WindowMode::AutoHide) SetAutoHide(true);
@@ -183,7 +166,7 @@ void SkinWindow::Build(const ObjectBlock& block) {
   common_.last_width = common_.width;
   common_.last_height = common_.height;
   last_position_ = {common_.left, common_.top};
-  if (main_) Docking().MainWindowMoved(last_position_);
+  if (main_) set().Docking().MainWindowMoved(last_position_);
 }
 
 void SkinWindow::ApplyShape() {
@@ -220,7 +203,7 @@ void SkinWindow::ApplyShape() {
   HRGN copy = CreateRectRgn(0, 0, 0, 0);
   CombineRgn(copy, region, nullptr, RGN_COPY);
   region_.Reset(copy);
-  SetWindowRgn(window_, region, TRUE);
+  SetWindowRgn(window(), region, TRUE);
 }
 
 void SkinWindow::SaveValues() {
@@ -250,18 +233,18 @@ void SkinWindow::SaveValues() {
 }
 
 void SkinWindow::ShowObject() {
-  if (!window_) return;
+  if (!window()) return;
   const std::optional<WindowMode> reenter = ModeToReenter(!visible_, remembered_mode_);
   remembered_mode_ = WindowMode::Normal;
-  if (IsIconic(window_)) {
-    ShowWindow(window_, SW_RESTORE);
+  if (IsIconic(window())) {
+    ShowWindow(window(), SW_RESTORE);
     RECT r{};
-    GetWindowRect(window_, &r);
+    GetWindowRect(window(), &r);
     common_.left = r.left;
     common_.top = r.top;
   } else {
     const bool topmost = window_properties_.mode == WindowMode::Popup || window_properties_.always_on_top;
-    SetWindowPos(window_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, common_.left, common_.top, common_.width,
+    SetWindowPos(window(), topmost ? HWND_TOPMOST : HWND_NOTOPMOST, common_.left, common_.top, common_.width,
                  common_.height, SWP_SHOWWINDOW);
   }
   visible_ = true;
@@ -291,8 +274,8 @@ void SkinWindow::SetMode(WindowMode mode) { window_properties_.mode = mode; }
 
 void SkinWindow::SetAlwaysOnTop(bool on) {
   window_properties_.always_on_top = on;
-  if (window_) {
-    SetWindowPos(window_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (window()) {
+    SetWindowPos(window(), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 
@@ -301,9 +284,9 @@ void SkinWindow::SetAutoHide(bool on) {
   if (on) {
     if (w.mode != WindowMode::AutoHide) auto_hide_always_on_top_ = w.always_on_top;
     w.always_on_top = true;
-    if (window_) {
-      SetTopmost(window_, HWND_TOPMOST);
-      SetTimer(window_, kAutoHideTimer, kAutoHidePeriodMs, nullptr);
+    if (window()) {
+      SetTopmost(window(), HWND_TOPMOST);
+      set().services().StartAutoHideTicks(window());
     }
     w.mode = WindowMode::AutoHide;
     return;
@@ -311,32 +294,32 @@ void SkinWindow::SetAutoHide(bool on) {
   // Leaving a mode the window is not in keeps its always-on-top flag.
   if (w.mode == WindowMode::AutoHide) {
     w.always_on_top = auto_hide_always_on_top_;
-    if (window_) SetTopmost(window_, w.always_on_top ? HWND_TOPMOST : HWND_NOTOPMOST);
+    if (window()) SetTopmost(window(), w.always_on_top ? HWND_TOPMOST : HWND_NOTOPMOST);
   }
-  if (window_) KillTimer(window_, kAutoHideTimer);
+  if (window()) set().services().StopAutoHideTicks(window());
   w.mode = WindowMode::Normal;
 }
 
 void SkinWindow::SetLiraBar(bool on) {
   WindowProperties& w = window_properties_;
-  WindowModeServices& services = CurrentWindowModeServices();
+  WindowModeServices& services = set().services();
   if (on) {
     HideObject();
-    if (!bar_.registered && window_) {
-      bar_.style = GetWindowLongPtrA(window_, GWL_STYLE);
-      bar_.ex_style = GetWindowLongPtrA(window_, GWL_EXSTYLE);
+    if (!bar_.registered && window()) {
+      bar_.style = GetWindowLongPtrA(window(), GWL_STYLE);
+      bar_.ex_style = GetWindowLongPtrA(window(), GWL_EXSTYLE);
       bar_.rect = rect();
       bar_.always_on_top = w.always_on_top;
       bar_.width_before = common_.width;
       bar_.thickness_across = common_.height;
       bar_.thickness_down = common_.height;
-      SetWindowLongPtrA(window_, GWL_STYLE, WS_POPUP);
-      SetWindowLongPtrA(window_, GWL_EXSTYLE, WS_EX_TOOLWINDOW | WS_EX_ACCEPTFILES);
-      bar_.registered = services.RegisterBar(window_, kBarNotifyMessage);
+      SetWindowLongPtrA(window(), GWL_STYLE, WS_POPUP);
+      SetWindowLongPtrA(window(), GWL_EXSTYLE, WS_EX_TOOLWINDOW | WS_EX_ACCEPTFILES);
+      bar_.registered = services.RegisterBar(window(), kBarNotifyMessage);
       if (!bar_.registered) {
         // No bar: the window stays hidden, with its own styles back.
-        SetWindowLongPtrA(window_, GWL_STYLE, bar_.style);
-        SetWindowLongPtrA(window_, GWL_EXSTYLE, bar_.ex_style);
+        SetWindowLongPtrA(window(), GWL_STYLE, bar_.style);
+        SetWindowLongPtrA(window(), GWL_EXSTYLE, bar_.ex_style);
       }
     }
     if (bar_.registered) {
@@ -349,49 +332,49 @@ void SkinWindow::SetLiraBar(bool on) {
     return;
   }
   if (bar_.registered) {
-    SetWindowLongPtrA(window_, GWL_STYLE, bar_.style);
-    SetWindowLongPtrA(window_, GWL_EXSTYLE, bar_.ex_style);
+    SetWindowLongPtrA(window(), GWL_STYLE, bar_.style);
+    SetWindowLongPtrA(window(), GWL_EXSTYLE, bar_.ex_style);
     SetRect(bar_.rect);
-    SetWindowPos(window_, bar_.always_on_top ? HWND_TOPMOST : HWND_NOTOPMOST, common_.left, common_.top,
+    SetWindowPos(window(), bar_.always_on_top ? HWND_TOPMOST : HWND_NOTOPMOST, common_.left, common_.top,
                  common_.width, common_.height, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     visible_ = true;
     w.always_on_top = bar_.always_on_top;
-    services.RemoveBar(window_);
+    services.RemoveBar(window());
     bar_.registered = false;
   }
   w.mode = WindowMode::Normal;
 }
 
 void SkinWindow::PlaceBar() {
-  WindowModeServices& services = CurrentWindowModeServices();
+  WindowModeServices& services = set().services();
   const Size screen = ScreenSize();
   const bool side = bar_.edge == BarEdge::Left || bar_.edge == BarEdge::Right;
   const int thickness = side ? bar_.thickness_across : bar_.thickness_down;
-  const Rect answer = services.QueryBarPosition(window_, bar_.edge, BarProposal(bar_.edge, screen, thickness));
+  const Rect answer = services.QueryBarPosition(window(), bar_.edge, BarProposal(bar_.edge, screen, thickness));
   const Rect claimed = RestoreBarThickness(answer, bar_.edge, thickness);
-  services.SetBarPosition(window_, bar_.edge, claimed);
+  services.SetBarPosition(window(), bar_.edge, claimed);
   const Rect bar = FitBarBesideTaskbar(claimed, services.TaskbarRect(), screen);
   SetRect(bar);
-  SetWindowPos(window_, HWND_TOPMOST, bar.left, bar.top, bar.width, bar.height,
+  SetWindowPos(window(), HWND_TOPMOST, bar.left, bar.top, bar.width, bar.height,
                SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   window_properties_.always_on_top = true;
   visible_ = true;
-  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  RedrawWindow(window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void SkinWindow::BarNotification(WPARAM code, LPARAM parameter) {
   if (!bar_.registered) return;
   switch (RespondToBarNotification(static_cast<unsigned>(code), parameter != 0)) {
     case BarResponse::Replace:
-      bar_.edge = ChooseBarEdge(CurrentWindowModeServices().TaskbarRect(), ScreenSize());
+      bar_.edge = ChooseBarEdge(set().services().TaskbarRect(), ScreenSize());
       PlaceBar();
-      SetTopmost(window_, HWND_TOPMOST);
+      SetTopmost(window(), HWND_TOPMOST);
       break;
     case BarResponse::Bottom:
-      SetTopmost(window_, HWND_BOTTOM);
+      SetTopmost(window(), HWND_BOTTOM);
       break;
     case BarResponse::Topmost:
-      SetTopmost(window_, HWND_TOPMOST);
+      SetTopmost(window(), HWND_TOPMOST);
       break;
     case BarResponse::None:
       break;
@@ -424,22 +407,22 @@ void SkinWindow::SetFullScreen(bool on) {
       full_screen_.rect = rect();
     }
     full_screen_.display_changed = true;
-    CurrentWindowModeServices().ChangeDisplayMode(w.full_screen_width, w.full_screen_height);
+    set().services().ChangeDisplayMode(w.full_screen_width, w.full_screen_height);
     SetRect(Rect{0, 0, w.full_screen_width, w.full_screen_height});
-    if (window_) {
-      SetWindowPos(window_, HWND_TOPMOST, 0, 0, w.full_screen_width, w.full_screen_height, SWP_NOACTIVATE);
-      SetTopmost(window_, HWND_NOTOPMOST);
+    if (window()) {
+      SetWindowPos(window(), HWND_TOPMOST, 0, 0, w.full_screen_width, w.full_screen_height, SWP_NOACTIVATE);
+      SetTopmost(window(), HWND_NOTOPMOST);
     }
     w.always_on_top = false;
     w.mode = WindowMode::FullScreen;
   } else {
     if (full_screen_.display_changed) {
       full_screen_.display_changed = false;
-      CurrentWindowModeServices().ChangeDisplayMode(screen_.width, screen_.height);
+      set().services().ChangeDisplayMode(screen_.width, screen_.height);
       SetRect(full_screen_.rect);
       w.always_on_top = full_screen_.always_on_top;
-      if (window_) {
-        SetWindowPos(window_, w.always_on_top ? HWND_TOPMOST : HWND_NOTOPMOST, common_.left, common_.top,
+      if (window()) {
+        SetWindowPos(window(), w.always_on_top ? HWND_TOPMOST : HWND_NOTOPMOST, common_.left, common_.top,
                      common_.width, common_.height, SWP_NOACTIVATE);
       }
     }
@@ -453,7 +436,7 @@ void SkinWindow::AutoHideTick() {
   const SkinWindow* owner = set().main_window();
   const bool popup_open = popup_open_ || (owner && owner->popup_open());
   const AutoHideDecision decision =
-      AutoHide().Tick(CursorPosition(), rect(), visible_, drag_ != DragOperation::None, popup_open, ScreenSize());
+      set().AutoHide().Tick(set().services().CursorPosition(), rect(), visible_, drag_ != DragOperation::None, popup_open, ScreenSize());
   switch (decision.action) {
     case AutoHideAction::Hide:
       HideObject();
@@ -469,22 +452,22 @@ void SkinWindow::AutoHideTick() {
 }
 
 void SkinWindow::LeaveModesForGood() {
-  if (!window_) return;
-  KillTimer(window_, kAutoHideTimer);
+  if (!window()) return;
+  set().services().StopAutoHideTicks(window());
   if (bar_.registered) {
-    CurrentWindowModeServices().RemoveBar(window_);
+    set().services().RemoveBar(window());
     bar_.registered = false;
   }
   if (full_screen_.display_changed) {
-    CurrentWindowModeServices().ChangeDisplayMode(screen_.width, screen_.height);
+    set().services().ChangeDisplayMode(screen_.width, screen_.height);
     full_screen_.display_changed = false;
   }
 }
 
 void SkinWindow::MoveBy(Point offset) {
   SetRect(MoveDocked(rect(), offset));
-  if (window_) {
-    SetWindowPos(window_, nullptr, common_.left, common_.top, 0, 0,
+  if (window()) {
+    SetWindowPos(window(), nullptr, common_.left, common_.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
   }
 }
@@ -492,7 +475,7 @@ void SkinWindow::MoveBy(Point offset) {
 void SkinWindow::DrawOutline(const Rect& r) const {
   const Rect o = OutlineRect(r);
   RECT box{o.left, o.top, o.Right(), o.Bottom()};
-  WindowDc screen(nullptr);
+  forms::WindowDc screen(nullptr);
   DrawFocusRect(screen.Get(), &box);  // inverting: drawn twice it is gone
 }
 
@@ -500,7 +483,7 @@ void SkinWindow::StartDrag(Point cursor) {
   const WindowProperties& w = window_properties_;
   if (!w.can_move && !w.can_size) return;
   if (w.mode == WindowMode::Bar || w.mode == WindowMode::FullScreen) return;
-  SetCapture(window_);
+  SetCapture(window());
   drag_anchor_ = cursor;
   drag_start_ = rect();
   drag_rect_ = drag_start_;
@@ -516,7 +499,7 @@ void SkinWindow::ContinueDrag(Point cursor) {
   const Rect next = DragRectangle(drag_, drag_start_, drag_anchor_, cursor, TileCell());
   if (drag_ == DragOperation::Move && !window_properties_.fast_move) {
     drag_rect_ = next;
-    SetWindowPos(window_, nullptr, next.left, next.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window(), nullptr, next.left, next.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
   if (outline_shown_) DrawOutline(drag_rect_);
@@ -530,105 +513,120 @@ void SkinWindow::EndDrag() {
   outline_shown_ = false;
   if (drag_ != DragOperation::None && drag_ != DragOperation::Move) {
     const Rect r = FinishSizing(drag_rect_, common_.minimum_width, common_.minimum_height);
-    SetWindowPos(window_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window(), nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
     SetRect(r);
   } else if (drag_ == DragOperation::Move && window_properties_.fast_move) {
-    SetWindowPos(window_, nullptr, drag_rect_.left, drag_rect_.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window(), nullptr, drag_rect_.left, drag_rect_.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ReleaseCapture();
   drag_ = DragOperation::None;
   PurgeMouseMessages();
 }
 
-int SkinWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_RBUTTONDOWN && drag_ != DragOperation::None) {
-    EndDrag();
-    return 1;
+LRESULT SkinWindow::OnRightButtonDown(const forms::Message& m) {
+  if (drag_ == DragOperation::None) return SkinObject::OnRightButtonDown(m);
+  EndDrag();
+  return 0;
+}
+
+LRESULT SkinWindow::OnMouseMove(const forms::Message&) {
+  const Point cursor = set().services().CursorPosition();
+  if (drag_ != DragOperation::None) {
+    ContinueDrag(cursor);
+  } else if (window_properties_.can_size && GetCapture() != window()) {
+    switch (CursorForZone(cursor, rect(), true)) {
+      case SizingCursor::NorthWestSouthEast:
+        SetCursor(LoadCursor(nullptr, IDC_SIZENWSE));
+        break;
+      case SizingCursor::NorthEastSouthWest:
+        SetCursor(LoadCursor(nullptr, IDC_SIZENESW));
+        break;
+      case SizingCursor::Arrow:
+        break;
+    }
   }
-  const int base = BaseHandler(message, wparam, lparam);
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_MOUSEMOVE: {
-      const Point cursor = CursorPosition();
-      if (drag_ != DragOperation::None) {
-        ContinueDrag(cursor);
-      } else if (window_properties_.can_size && GetCapture() != window_) {
-        switch (CursorForZone(cursor, rect(), true)) {
-          case SizingCursor::NorthWestSouthEast:
-            SetCursor(LoadCursor(nullptr, IDC_SIZENWSE));
-            break;
-          case SizingCursor::NorthEastSouthWest:
-            SetCursor(LoadCursor(nullptr, IDC_SIZENESW));
-            break;
-          case SizingCursor::Arrow:
-            break;
-        }
-      }
-      return 1;
-    }
-    case WM_LBUTTONDOWN:
-      StartDrag(CursorPosition());
-      return 1;
-    case WM_LBUTTONUP:
-      if (GetCapture() == window_ || drag_ != DragOperation::None) EndDrag();
-      return 1;
-    case WM_MOVE: {
-      if (!visible_ || IsIconic(window_)) return 1;
-      RECT r{};
-      GetWindowRect(window_, &r);
-      auto position = AcceptMovePosition({GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, {r.left, r.top}, screen_);
-      if (!position) return 1;
-      common_.left = position->x;
-      common_.top = position->y;
-      // Docked windows stay put while the main window is a bar or full
-      // screen; they are where they belong when it comes back.
-      if (main_ && !bar_.registered && !full_screen_.display_changed) {
-        if (auto offset = Docking().MainWindowMoved(*position)) set().MoveDockedWindows(this, *offset);
-      }
-      return 1;
-    }
+  return 0;
+}
+
+LRESULT SkinWindow::OnLeftButtonDown(const forms::Message&) {
+  StartDrag(set().services().CursorPosition());
+  return 0;
+}
+
+LRESULT SkinWindow::OnLeftButtonUp(const forms::Message&) {
+  if (GetCapture() == window() || drag_ != DragOperation::None) EndDrag();
+  return 0;
+}
+
+LRESULT SkinWindow::OnKindMessage(const forms::Message& m) {
+  switch (m.id) {
+    case WM_MOVE:
+      return OnMove(m);
     case WM_ACTIVATE:
-      if (LOWORD(wparam) == WA_INACTIVE && window_properties_.mode == WindowMode::Popup) {
-        if (main_) {
-          MinimizeObject();
-        } else {
-          HideObject();
-        }
-        SetWindowPos(window_, window_properties_.always_on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return OnActivate(m);
+    case WM_SYSCOMMAND:
+      return OnSystemCommand(m);
+    case WM_DROPFILES:
+      host().DropFiles(reinterpret_cast<HDROP>(m.wparam));
+      return 0;
+    case WM_TIMER:
+      if (m.wparam != kAutoHideTimer) return DefaultHandler(m);
+      AutoHideTick();
+      return 0;
+    case kBarNotifyMessage:
+      BarNotification(m.wparam, m.lparam);
+      return 0;
+    default:
+      return DefaultHandler(m);
+  }
+}
+
+LRESULT SkinWindow::OnMove(const forms::Message& m) {
+  if (!visible_ || IsIconic(window())) return 0;
+  RECT r{};
+  GetWindowRect(window(), &r);
+  auto position = AcceptMovePosition({GET_X_LPARAM(m.lparam), GET_Y_LPARAM(m.lparam)}, {r.left, r.top}, screen_);
+  if (!position) return 0;
+  common_.left = position->x;
+  common_.top = position->y;
+  // Docked windows stay put while the main window is a bar or full
+  // screen; they are where they belong when it comes back.
+  if (main_ && !bar_.registered && !full_screen_.display_changed) {
+    if (auto offset = set().Docking().MainWindowMoved(*position)) set().MoveDockedWindows(this, *offset);
+  }
+  return 0;
+}
+
+LRESULT SkinWindow::OnActivate(const forms::Message& m) {
+  if (LOWORD(m.wparam) == WA_INACTIVE && window_properties_.mode == WindowMode::Popup) {
+    if (main_) {
+      MinimizeObject();
+    } else {
+      HideObject();
+    }
+    SetWindowPos(window(), window_properties_.always_on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  return DefaultHandler(m);
+}
+
+LRESULT SkinWindow::OnSystemCommand(const forms::Message& m) {
+  switch (m.wparam & 0xFFF0) {
+    case SC_MINIMIZE:
+      MinimizeObject();
+      return 0;
+    case SC_CLOSE:
+      if (main_) {
+        host().Quit();
+      } else {
+        HideObject();
       }
       return 0;
-    case WM_SYSCOMMAND:
-      switch (wparam & 0xFFF0) {
-        case SC_MINIMIZE:
-          MinimizeObject();
-          return 1;
-        case SC_CLOSE:
-          if (main_) {
-            host().Quit();
-          } else {
-            HideObject();
-          }
-          return 1;
-        case SC_RESTORE:
-          ShowObject();
-          return 1;
-        default:
-          return 0;
-      }
-    case WM_DROPFILES:
-      host().DropFiles(reinterpret_cast<HDROP>(wparam));
-      return 1;
-    case WM_TIMER:
-      if (wparam != kAutoHideTimer) return base;
-      AutoHideTick();
-      return 1;
-    case kBarNotifyMessage:
-      BarNotification(wparam, lparam);
-      return 1;
+    case SC_RESTORE:
+      ShowObject();
+      return 0;
     default:
-      return base;
+      return DefaultHandler(m);
   }
 }
 

@@ -1,10 +1,10 @@
 // Skin objects with real windows: scripts and pictures are written to a
 // scratch directory, built into a SkinSet and checked through their pixels,
 // their window shapes, real mouse input and the registry.
-#include "skin/win32/skin_objects.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "settings/settings_store.h"
+#include "skin/win32/skin_panel.h"
 #include "skin/win32/tests/skin_test_support.h"
 #include "testing/wintest.h"
 
@@ -118,7 +119,7 @@ TEST_F(SkinObjectsTest, TransparentWindowTakesTheShapeOfItsPicture) {
   ASSERT_TRUE(Load(set, "W", R"(OBJECT MAIN = WINDOW { LEFT = 100 ; TOP = 100 ; WIDTH = FIT ; HEIGHT = FIT ;
     TYPE = BITMAP | TRANSPARENT ; BITMAP_DEFAULT = shape.bmp ; })"));
   HWND window = set.Find("MAIN")->window();
-  UniqueGdiObject region(CreateRectRgn(0, 0, 0, 0));
+  forms::UniqueGdiObject region(CreateRectRgn(0, 0, 0, 0));
   ASSERT_NE(GetWindowRgn(window, static_cast<HRGN>(region.Get())), ERROR);
   const struct {
     int x, y;
@@ -297,6 +298,64 @@ OBJECT FREE = WINDOW { LEFT = 400 ; TOP = 400 ; WIDTH = 50 ; HEIGHT = 50 ; }
   EXPECT_EQ(docked.top, 190);
   EXPECT_EQ(free.left, 400);
   EXPECT_EQ(free.top, 400);
+}
+
+TEST_F(SkinObjectsTest, EachSetKeepsItsOwnDockingState) {
+  constexpr const char* kDockingSkin = R"(
+OBJECT MAIN = WINDOW { LEFT = %d ; TOP = 100 ; WIDTH = 100 ; HEIGHT = 50 ; TYPE = CANMOVE ; }
+OBJECT DOCKED = WINDOW { LEFT = %d ; TOP = 160 ; WIDTH = 100 ; HEIGHT = 30 ; TYPE = DOCKING ; }
+)";
+  auto script = [&](int left) {
+    char text[512];
+    std::snprintf(text, sizeof text, kDockingSkin, left, left);
+    return std::string(text);
+  };
+  SkinSet first(host_);
+  SkinSet second(host_);
+  ASSERT_TRUE(Load(first, "D1", script(50)));
+  ASSERT_TRUE(Load(second, "D2", script(400)));
+
+  // The first set's main window moves; the second set must not take that as
+  // where its own main window was.
+  SetWindowPos(first.Find("MAIN")->window(), nullptr, 60, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(second.Find("MAIN")->window(), nullptr, 410, 105, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  wintest::PumpMessages(50ms);
+  RECT docked{};
+  GetWindowRect(second.Find("DOCKED")->window(), &docked);
+  EXPECT_EQ(docked.left, 410);
+  EXPECT_EQ(docked.top, 165);
+  GetWindowRect(first.Find("DOCKED")->window(), &docked);
+  EXPECT_EQ(docked.left, 60);
+  EXPECT_EQ(docked.top, 170);
+}
+
+// Records the messages its window brings, from the first one on.
+class RecordingPanel : public SkinPanel {
+ public:
+  using SkinPanel::SkinPanel;
+  std::vector<UINT> seen;
+  bool bound_from_the_start = true;
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (seen.empty() && window() == nullptr) bound_from_the_start = false;
+    seen.push_back(message);
+    return SkinPanel::HandleMessage(message, wparam, lparam);
+  }
+};
+
+TEST_F(SkinObjectsTest, AnObjectSeesItsWindowBeingCreated) {
+  SkinSet set(host_);
+  RecordingPanel panel(set, "P", nullptr);
+  panel.CreateObjectWindow();
+  ASSERT_NE(panel.window(), nullptr);
+  EXPECT_TRUE(panel.bound_from_the_start);
+  auto at = [&](UINT message) { return std::find(panel.seen.begin(), panel.seen.end(), message) - panel.seen.begin(); };
+  const auto size = static_cast<std::ptrdiff_t>(panel.seen.size());
+  ASSERT_FALSE(panel.seen.empty());
+  EXPECT_EQ(panel.seen.front(), static_cast<UINT>(WM_NCCREATE));
+  EXPECT_LT(at(WM_CREATE), size);
+  EXPECT_LT(at(WM_SIZE), size) << "the first size message reaches the object";
+  EXPECT_LT(at(WM_NCCREATE), at(WM_CREATE));
+  EXPECT_LT(at(WM_CREATE), at(WM_SIZE));
 }
 
 TEST_F(SkinObjectsTest, WindowButtonsCloseHideAndToggleTheirWindows) {

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "settings/settings_store.h"
-#include "skin/win32/skin_objects.h"
+#include "skin/win32/skin_button.h"
+#include "skin/win32/skin_host.h"
+#include "skin/win32/skin_set.h"
+#include "skin/win32/skin_window.h"
 
 namespace melodeck::skin::skintest {
 
@@ -88,9 +91,9 @@ class Rendered {
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    forms::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
     {
-      SelectedObject selected(dc.Get(), bitmap_.Get());
+      forms::SelectedObject selected(dc.Get(), bitmap_.Get());
       object.PaintContent(dc.Get());
       GdiFlush();
     }
@@ -101,7 +104,7 @@ class Rendered {
  private:
   int width_;
   int height_;
-  UniqueGdiObject bitmap_;
+  forms::UniqueGdiObject bitmap_;
   const uint32_t* bits_ = nullptr;
 };
 

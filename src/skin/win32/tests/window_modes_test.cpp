@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/settings_store.h"
-#include "skin/win32/skin_objects.h"
 #include "skin/win32/tests/skin_test_support.h"
 #include "testing/wintest.h"
 
@@ -31,8 +32,9 @@ Rect WindowRect(HWND window) {
 
 bool Topmost(HWND window) { return (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
-// Plays the shell and the display: records what the windows ask and answers
-// from a taskbar the test places.
+// Plays the shell, the display, the cursor and the auto-hide clock: records
+// what the windows ask, answers from a taskbar the test places, and ticks only
+// when the test says.
 class FakeShell : public WindowModeServices {
  public:
   struct Query {
@@ -68,6 +70,24 @@ class FakeShell : public WindowModeServices {
   void SetBarPosition(HWND, BarEdge, const Rect& bar) override { claims.push_back(bar); }
   Rect TaskbarRect() override { return taskbar; }
   void ChangeDisplayMode(int width, int height) override { display_modes.push_back({width, height}); }
+
+  // The real cursor unless the test placed one.
+  std::optional<Point> cursor;
+  std::vector<HWND> ticking;
+  Point CursorPosition() override {
+    if (cursor) return *cursor;
+    POINT p{};
+    GetCursorPos(&p);
+    return {p.x, p.y};
+  }
+  void StartAutoHideTicks(HWND window) override {
+    if (std::find(ticking.begin(), ticking.end(), window) == ticking.end()) ticking.push_back(window);
+  }
+  void StopAutoHideTicks(HWND window) override { std::erase(ticking, window); }
+  // One auto-hide tick of every ticking window.
+  void Tick() {
+    for (HWND window : std::vector<HWND>(ticking)) SendMessageA(window, WM_TIMER, kAutoHideTimer, 0);
+  }
 };
 
 class DropHost : public TestHost {
@@ -87,9 +107,7 @@ class WindowModesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = wintest::ScratchDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    SetWindowModeServices(&shell_);
   }
-  void TearDown() override { SetWindowModeServices(nullptr); }
 
   std::string Path(const std::string& file) const { return dir_ + "\\" + file; }
   bool Load(SkinSet& set, const std::string& skin, const std::string& script) {
@@ -118,7 +136,7 @@ TEST_F(WindowModesTest, BarTakesAScreenEdgeAndGivesEverythingBack) {
   CreateDirectoryA(Path("B").c_str(), nullptr);
   // A 100 x 30 red face: narrower than the window, so a BITMAP window shows black beyond it.
   WriteBitmap(Path("B\\face.bmp"), 100, 30, [](int, int) { return 0xFF0000u; });
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "B", kBarSkin));
   SkinWindow* bar = Window(set, "BAR");
   HWND w = bar->window();
@@ -174,7 +192,7 @@ TEST_F(WindowModesTest, BarEdgeAndLengthFollowTheTaskbar) {
       {"left", {0, 0, 60, s.height}, BarEdge::Bottom, {58, s.height - 30, s.width - 58, 30}},
       {"right", {s.width - 60, 0, 60, s.height}, BarEdge::Bottom, {0, s.height - 30, s.width - 58, 30}},
   };
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "E", kBarSkin));
   SkinWindow* bar = Window(set, "BAR");
   for (const Case& c : cases) {
@@ -194,8 +212,7 @@ TEST_F(WindowModesTest, BarEdgeAndLengthFollowTheTaskbar) {
 // Whatever the real shell makes of the bar messages, leaving bar mode gives the
 // window back its place and styles.
 TEST_F(WindowModesTest, RealShellBarLeavesTheWindowAsItWas) {
-  SetWindowModeServices(nullptr);
-  SkinSet set(host_);
+  SkinSet set(host_);  // the desktop's own services
   ASSERT_TRUE(Load(set, "Z", kBarSkin));
   SkinWindow* bar = Window(set, "BAR");
   HWND w = bar->window();
@@ -215,7 +232,7 @@ TEST_F(WindowModesTest, BarKeepsItsThicknessWhenTheShellSqueezesIt) {
   const Size s = Screen();
   // Another bar holds the top 20 pixels: the shell moves ours below it and cuts it to 12.
   shell_.answer = [](BarEdge, const Rect& p) { return Rect{p.left, 20, p.width, 12}; };
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "Q", kBarSkin));
   SkinWindow* bar = Window(set, "BAR");
   bar->SetLiraBar(true);
@@ -226,7 +243,7 @@ TEST_F(WindowModesTest, BarKeepsItsThicknessWhenTheShellSqueezesIt) {
 
 TEST_F(WindowModesTest, BarAnswersTheShellsNotifications) {
   const Size s = Screen();
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "N", kBarSkin));
   SkinWindow* bar = Window(set, "BAR");
   HWND w = bar->window();
@@ -255,7 +272,7 @@ TEST_F(WindowModesTest, BarAnswersTheShellsNotifications) {
 
 TEST_F(WindowModesTest, RefusedBarLeavesTheWindowHiddenWithItsOwnStyles) {
   shell_.refuse = true;
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "R", kBarSkin));
   SkinWindow* bar = Window(set, "BAR");
   HWND w = bar->window();
@@ -273,7 +290,7 @@ TEST_F(WindowModesTest, RefusedBarLeavesTheWindowHiddenWithItsOwnStyles) {
 TEST_F(WindowModesTest, HiddenBarComesBackAsABarAndSurvivesARestart) {
   const Size s = Screen();
   {
-    SkinSet set(host_);
+    SkinSet set(host_, &shell_);
     ASSERT_TRUE(Load(set, "H", kBarSkin));
     SkinWindow* bar = Window(set, "BAR");
     HWND w = bar->window();
@@ -297,7 +314,7 @@ TEST_F(WindowModesTest, HiddenBarComesBackAsABarAndSurvivesARestart) {
 
   // Saved as a bar and visible: a bar from the start.
   {
-    SkinSet set(host_);
+    SkinSet set(host_, &shell_);
     ASSERT_TRUE(Load(set, "H", kBarSkin));
     SkinWindow* bar = Window(set, "BAR");
     EXPECT_TRUE(bar->bar_registered());
@@ -309,7 +326,7 @@ TEST_F(WindowModesTest, HiddenBarComesBackAsABarAndSurvivesARestart) {
   ReadIntSetting("PL", "Save_H_BAR_EX", 3, true);
   ReadIntSetting("PL", "Save_H_BAR_Visible", 0, true);
   {
-    SkinSet set(host_);
+    SkinSet set(host_, &shell_);
     ASSERT_TRUE(Load(set, "H", kBarSkin));
     SkinWindow* bar = Window(set, "BAR");
     EXPECT_FALSE(IsWindowVisible(bar->window()));
@@ -331,7 +348,7 @@ OBJECT PLAIN = WINDOW { LEFT = 150 ; TOP = 300 ; WIDTH = 200 ; HEIGHT = 100 ; TY
 
 TEST_F(WindowModesTest, FullScreenChangesTheDisplayAndRestoresIt) {
   const Size s = Screen();
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "F", kFullScreenSkin));
   SkinWindow* video = Window(set, "VIDEO");
   HWND w = video->window();
@@ -367,7 +384,7 @@ TEST_F(WindowModesTest, FullScreenChangesTheDisplayAndRestoresIt) {
 TEST_F(WindowModesTest, HiddenFullScreenWindowComesBackNormal) {
   const Size s = Screen();
   {
-    SkinSet set(host_);
+    SkinSet set(host_, &shell_);
     ASSERT_TRUE(Load(set, "G", kFullScreenSkin));
     SkinWindow* video = Window(set, "VIDEO");
     video->SetFullScreen(true);
@@ -390,7 +407,7 @@ TEST_F(WindowModesTest, HiddenFullScreenWindowComesBackNormal) {
 
 TEST_F(WindowModesTest, AutoHideHidesAfterTheCursorLeftAndReturnsInACorner) {
   const Size s = Screen();
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "A", R"(
 OBJECT MAIN = WINDOW { LEFT = 10 ; TOP = 10 ; WIDTH = 60 ; HEIGHT = 40 ; }
 OBJECT SHY = WINDOW { LEFT = 200 ; TOP = 200 ; WIDTH = 150 ; HEIGHT = 80 ; TYPE = AUTOHIDE ; }
@@ -402,37 +419,47 @@ OBJECT SHY = WINDOW { LEFT = 200 ; TOP = 200 ; WIDTH = 150 ; HEIGHT = 80 ; TYPE 
   EXPECT_TRUE(Topmost(w));
   EXPECT_TRUE(shy->always_on_top());
 
-  SetCursorPos(250, 250);
-  wintest::PumpMessages(700ms);
+  ASSERT_EQ(shell_.ticking, std::vector<HWND>{w});
+
+  shell_.cursor = Point{250, 250};
+  shell_.Tick();
+  shell_.Tick();
   EXPECT_TRUE(IsWindowVisible(w)) << "the cursor is inside";
 
   // A popup is open: the window stays however long the cursor is away.
   main->SetPopupOpen(true);
-  SetCursorPos(600, 500);
-  wintest::PumpMessages(1000ms);
+  shell_.cursor = Point{600, 500};
+  for (int i = 0; i < 4; ++i) shell_.Tick();
   EXPECT_TRUE(IsWindowVisible(w));
   main->SetPopupOpen(false);
 
-  EXPECT_TRUE(wintest::WaitUntil([&] { return !IsWindowVisible(w); }, 3s));
+  shell_.Tick();
+  EXPECT_FALSE(IsWindowVisible(w)) << "the cursor was away at the tick before too";
   EXPECT_FALSE(shy->visible());
 
-  SetCursorPos(s.width - 1, 0);
-  EXPECT_TRUE(wintest::WaitUntil([&] { return IsWindowVisible(w) != FALSE; }, 3s));
+  // The cursor must rest in a corner for a tick before the window comes back.
+  shell_.cursor = Point{s.width - 1, 0};
+  shell_.Tick();
+  EXPECT_FALSE(IsWindowVisible(w));
+  shell_.Tick();
+  EXPECT_TRUE(IsWindowVisible(w));
   EXPECT_EQ(WindowRect(w), (Rect{s.width - 150, 0, 150, 80}));
   EXPECT_TRUE(Topmost(w));
 
   // Off: the window stays wherever the cursor goes, and loses the topmost layer it had only for auto-hide.
   shy->SetAutoHide(false);
+  EXPECT_TRUE(shell_.ticking.empty());
   EXPECT_EQ(shy->mode(), WindowMode::Normal);
   EXPECT_FALSE(Topmost(w));
   EXPECT_FALSE(shy->always_on_top());
-  SetCursorPos(600, 500);
-  wintest::PumpMessages(1000ms);
+  shell_.cursor = Point{600, 500};
+  shell_.Tick();
+  shell_.Tick();
   EXPECT_TRUE(IsWindowVisible(w));
 }
 
 TEST_F(WindowModesTest, LeavingAutoHideWhenNotInItKeepsAlwaysOnTop) {
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "K", R"(
 OBJECT MAIN = WINDOW { LEFT = 10 ; TOP = 10 ; WIDTH = 60 ; HEIGHT = 40 ; TYPE = ALWAYSONTOP ; })"));
   SkinWindow* main = Window(set, "MAIN");
@@ -452,7 +479,7 @@ OBJECT MAIN = WINDOW { LEFT = 10 ; TOP = 10 ; WIDTH = 60 ; HEIGHT = 40 ; TYPE = 
 }
 
 TEST_F(WindowModesTest, PopupWindowsGoAwayWhenAnotherWindowIsActivated) {
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "P", R"(
 OBJECT MAIN = WINDOW { LEFT = 10 ; TOP = 10 ; WIDTH = 60 ; HEIGHT = 40 ; TYPE = POPUP ; }
 OBJECT SIDE = WINDOW { LEFT = 100 ; TOP = 100 ; WIDTH = 60 ; HEIGHT = 40 ; TYPE = POPUP ; }
@@ -480,7 +507,7 @@ OBJECT SIDE = WINDOW { LEFT = 100 ; TOP = 100 ; WIDTH = 60 ; HEIGHT = 40 ; TYPE 
 }
 
 TEST_F(WindowModesTest, SystemCommandsMinimiseRestoreAndClose) {
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "S", R"(
 OBJECT MAIN = WINDOW { LEFT = 10 ; TOP = 10 ; WIDTH = 60 ; HEIGHT = 40 ; }
 OBJECT SIDE = WINDOW { LEFT = 100 ; TOP = 100 ; WIDTH = 60 ; HEIGHT = 40 ; }
@@ -507,7 +534,7 @@ OBJECT SIDE = WINDOW { LEFT = 100 ; TOP = 100 ; WIDTH = 60 ; HEIGHT = 40 ; }
 
 TEST_F(WindowModesTest, MinimisedBarComesBackAsABar) {
   const Size s = Screen();
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "M", R"(
 OBJECT MAIN = WINDOW { LEFT = 100 ; TOP = 200 ; WIDTH = 120 ; HEIGHT = 30 ; TYPE = CANLIRABAR ; })"));
   SkinWindow* main = Window(set, "MAIN");
@@ -522,7 +549,7 @@ OBJECT MAIN = WINDOW { LEFT = 100 ; TOP = 200 ; WIDTH = 120 ; HEIGHT = 30 ; TYPE
 
 TEST_F(WindowModesTest, DockedWindowsStayWhileTheMainWindowIsABarOrFullScreen) {
   const Size s = Screen();
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "W", R"(
 OBJECT MAIN = WINDOW { LEFT = 100 ; TOP = 200 ; WIDTH = 120 ; HEIGHT = 30 ; FULLSCREEN = 640 , 480 ;
                        TYPE = CANLIRABAR | CANFULLSCREEN ; }
@@ -545,7 +572,7 @@ OBJECT DOCKED = WINDOW { LEFT = 100 ; TOP = 230 ; WIDTH = 120 ; HEIGHT = 50 ; TY
 }
 
 TEST_F(WindowModesTest, DroppedFilesGoToTheHost) {
-  SkinSet set(host_);
+  SkinSet set(host_, &shell_);
   ASSERT_TRUE(Load(set, "D", R"(OBJECT MAIN = WINDOW { LEFT = 10 ; TOP = 10 ; WIDTH = 60 ; HEIGHT = 40 ; TYPE = ACCEPTFILES ; })"));
   const char files[] = "C:\\songs\\one.mp3\0C:\\songs\\two.mp3\0";
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + sizeof files + 1);

@@ -1,0 +1,17 @@
+// Small readers of what the desktop shows: a window's text and where the
+// cursor is. The one copy for the whole program and its tests.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace melodeck::forms {
+
+// The window's text (caption, or a control's text) at any length.
+std::string WindowText(HWND window);
+
+// The cursor in screen coordinates; 0, 0 when the desktop cannot say.
+POINT CursorPosition();
+
+}  // namespace melodeck::forms

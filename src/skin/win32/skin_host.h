@@ -1,0 +1,47 @@
+// What the skin objects ask of the program: settings, tint and font, the
+// commands buttons run that reach beyond the skin, popups, help and drops.
+// The interface implements it; the skin layer never includes the interface.
+#pragma once
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <string>
+
+#include "skin/commands.h"
+#include "skin/skin_types.h"
+
+namespace melodeck::skin {
+
+class SkinObject;
+class SkinButton;
+
+class SkinHost {
+ public:
+  virtual TintPercent Tint() const = 0;
+  virtual std::string InterfaceFontName() const = 0;
+  virtual int InterfaceFontSize() const = 0;
+  // Integer settings of the player's section; a missing value is created with
+  // the default, `store` writes the default.
+  virtual int ReadIntSetting(const std::string& name, int default_value, bool store) = 0;
+  virtual std::string ReadTextSetting(const std::string& name, const std::string& default_value, bool store) = 0;
+  // Progress while skins load ("Loading Skin0...").
+  virtual void ShowStartupText(const std::string& /*text*/) {}
+  // Commands a button runs that reach beyond the skin objects (playback,
+  // engine switches, menus, other windows).
+  virtual void RunCommand(SkinButton& button, Command command) = 0;
+  // Help mode on: the text to show in the text displays.
+  virtual bool HelpMode() const { return false; }
+  virtual void ShowHelpText(const std::string& /*text*/) {}
+  // A right click or POPUP command: menus and named windows.
+  virtual void OpenPopup(Point /*screen*/, const std::string& /*name*/, SkinObject* /*owner*/) {}
+  virtual void Quit() = 0;
+  // Files dropped on an ACCEPTFILES window; the host finishes the drop.
+  virtual void DropFiles(HDROP drop) { DragFinish(drop); }
+
+ protected:
+  ~SkinHost() = default;
+};
+
+}  // namespace melodeck::skin

@@ -1,0 +1,148 @@
+// The base of every skin object: one window of class OBJECT per object, made
+// and bound through the forms layer like every window of the program, and
+// painted from the object's pictures by the portable geometry. Each kind
+// (panel, window, button, ...) has a header of its own and answers the
+// messages it cares about through the named handlers.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "forms/handles.h"
+#include "forms/window.h"
+#include "skin/geometry.h"
+#include "skin/script_reader.h"
+#include "skin/skin_types.h"
+
+namespace melodeck::skin {
+
+class SkinSet;
+class SkinHost;
+
+inline constexpr const char* kObjectClassName = "OBJECT";
+inline constexpr std::size_t kMaxObjects = 512;
+inline constexpr int kPictureSlots = 8;
+
+// A loaded picture: a DIB section with its size.
+struct Picture {
+  forms::UniqueGdiObject bitmap;
+  Size size;
+  explicit operator bool() const { return static_cast<bool>(bitmap); }
+};
+
+// Loads a bitmap file as a DIB section and tints it; empty on failure.
+Picture LoadPicture(const std::string& path, const TintPercent& tint);
+
+class SkinObject : public forms::Window, public ScriptNode, protected CommonScanHost {
+ public:
+  SkinObject(SkinSet& set, ObjectKind kind, std::string name, SkinObject* parent);
+  ~SkinObject() override;
+  SkinObject(const SkinObject&) = delete;
+  SkinObject& operator=(const SkinObject&) = delete;
+
+  ObjectKind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  // The skin the object was built from (its saved values are named after it).
+  const std::string& skin_name() const { return skin_name_; }
+  SkinObject* parent() const { return parent_; }
+  void DetachFromParent() { parent_ = nullptr; }
+  HWND window() const { return Handle(); }
+  const CommonProperties& common() const { return common_; }
+  const std::string& function() const { return common_.function; }
+  Rect rect() const { return {common_.left, common_.top, common_.width, common_.height}; }
+  void SetRect(const Rect& r);
+  bool visible() const { return visible_; }
+  int state_slot() const { return common_.state_slot; }
+  void SetStateSlot(int slot);
+  uint32_t value() const { return value_; }
+  int command_state() const { return command_state_; }
+  void SetCommand(uint32_t value, int state) {
+    value_ = value;
+    command_state_ = state;
+  }
+  bool popup_open() const { return popup_open_; }
+  void SetPopupOpen(bool open) { popup_open_ = open; }
+  const Picture& picture(int slot) const { return pictures_[slot]; }
+
+  // The build steps the script reader's factory runs for the kind.
+  virtual void Build(const ObjectBlock& block);
+
+  // A child of the parent's window, or a top-level pop-up without a parent.
+  void CreateObjectWindow();
+  // Paints the whole object into dc (object coordinates); no window needed.
+  virtual void PaintContent(HDC dc) const;
+  // With now: at once into the window's DC; otherwise a repaint is queued.
+  void PaintObject(bool now);
+  virtual void ShowObject();
+  virtual void HideObject();
+  virtual void MinimizeObject();
+  SkinObject* RootObject();
+  bool IsShown() const;
+  void PurgeMouseMessages() const;
+  SkinObject* ResolveTarget(TargetPath& path, SkinObject*& resolved);
+  SkinObject* Target();
+  void CutParentBackground();
+
+  // Hands each message to its named handler; a panel passes its mouse
+  // messages on to its window through here.
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ protected:
+  SkinSet& set() const { return set_; }
+  SkinHost& host() const;
+  void CreateObjectWindow(DWORD style);
+
+  // The handlers. Each returns the message's result; one that leaves the
+  // message to the system returns DefaultHandler(m).
+  virtual LRESULT OnSize(const forms::Message& m);
+  virtual LRESULT OnMouseMove(const forms::Message& m);
+  virtual LRESULT OnLeftButtonDown(const forms::Message& m);
+  virtual LRESULT OnLeftButtonDoubleClick(const forms::Message& m);
+  virtual LRESULT OnLeftButtonUp(const forms::Message& m);
+  virtual LRESULT OnRightButtonDown(const forms::Message& m);
+  virtual LRESULT OnRightButtonUp(const forms::Message& m);
+  // Messages only some kinds answer (moves, timers, system commands, ...).
+  virtual LRESULT OnKindMessage(const forms::Message& m);
+
+  // CommonScanHost
+  void LoadBitmapFile(int slot, const std::string& path) override;
+  void LoadCursorFile(const std::string& path) override;
+  void LoadIconFile(const std::string& path) override;
+  Size BitmapSize(int slot) const override;
+  void CreateObjectFont(const CommonProperties& properties) override;
+
+  CommonProperties common_;
+  bool visible_ = true;
+
+ private:
+  LRESULT OnPaint();
+  LRESULT OnShowWindow(const forms::Message& m);
+  LRESULT OnSetCursor(const forms::Message& m);
+  void ShowHelp();
+  // The top-level window that shows the object's icon.
+  HWND IconWindow() const;
+  void PaintPicture(HDC dc, const Picture& picture, const std::vector<Blit>& blits) const;
+
+  SkinSet& set_;
+  ObjectKind kind_;
+  std::string name_;
+  std::string skin_name_;
+  SkinObject* parent_;
+  HWND parent_window_ = nullptr;
+  std::array<Picture, kPictureSlots> pictures_;
+  forms::UniqueGdiObject font_;
+  forms::UniqueGdiObject region_;
+  forms::UniqueCursor cursor_;
+  forms::UniqueIcon icon_;
+  SkinObject* target_ = nullptr;
+  uint32_t value_ = 0;
+  int command_state_ = 0;
+  bool popup_open_ = false;
+  friend class SkinWindow;
+};
+
+}  // namespace melodeck::skin
