@@ -7,6 +7,7 @@
 #include "skin/win32/skin_button.h"
 #include "skin/win32/skin_window.h"
 #include "settings/settings_store.h"
+#include "forms/desktop.h"
 #include "forms/message_box.h"
 #include "forms/program_files.h"
 
@@ -24,11 +25,15 @@ class UserInterface::SkinBridge : public skin::SkinHost {
   skin::TintPercent Tint() const override { return {ui_.tint_red_, ui_.tint_green_, ui_.tint_blue_}; }
   std::string InterfaceFontName() const override { return ui_.font_name_; }
   int InterfaceFontSize() const override { return ui_.font_size_; }
-  int ReadIntSetting(const std::string& name, int default_value, bool store) override {
-    return ui_.ReadIntSetting(name.c_str(), default_value, store);
+  int ReadIntSetting(const std::string& name, int default_value) override {
+    return ui_.ReadIntSetting(name.c_str(), default_value, false);
   }
-  std::string ReadTextSetting(const std::string& name, const std::string& default_value, bool store) override {
-    return ui_.ReadTextSetting(name.c_str(), default_value, store);
+  std::string ReadTextSetting(const std::string& name, const std::string& default_value) override {
+    return ui_.ReadTextSetting(name.c_str(), default_value, false);
+  }
+  void WriteIntSetting(const std::string& name, int value) override { ui_.WriteIntSetting(name.c_str(), value); }
+  void WriteTextSetting(const std::string& name, const std::string& value) override {
+    ui_.WriteTextSetting(name.c_str(), value);
   }
   void ShowStartupText(const std::string& text) override { ui_.ShowStartupText(text); }
   void RunCommand(skin::SkinButton& button, skin::Command command) override { ui_.RunSkinCommand(button, command); }
@@ -88,8 +93,7 @@ void UserInterface::OpenPopup(skin::Point at, const std::string& name, skin::Ski
 
 void UserInterface::RunSkinCommand(skin::SkinButton& button, skin::Command command) {
   const int state = button.command_state();
-  POINT cursor{};
-  GetCursorPos(&cursor);
+  const POINT cursor = forms::CursorPosition();
   const skin::Point below = skin::PopupMenuPoint({cursor.x, cursor.y});
   switch (command) {
     case skin::Command::Popup:
@@ -180,6 +184,14 @@ int32_t UserInterface::ReadIntSetting(const char* name, int32_t default_value, b
 
 std::string UserInterface::ReadTextSetting(const char* name, const std::string& default_value, bool store) const {
   return melodeck::ReadTextSetting(kSettingsSection, name, default_value, store);
+}
+
+void UserInterface::WriteIntSetting(const char* name, int32_t value) const {
+  melodeck::WriteIntSetting(kSettingsSection, name, value);
+}
+
+void UserInterface::WriteTextSetting(const char* name, const std::string& value) const {
+  melodeck::WriteTextSetting(kSettingsSection, name, value);
 }
 
 void UserInterface::ReadBlockSetting(const char* name, void* block, size_t size) const {

@@ -78,6 +78,8 @@ class UserInterface {
   // The settings store with the section fixed to "PL".
   int32_t ReadIntSetting(const char* name, int32_t default_value, bool store) const;
   std::string ReadTextSetting(const char* name, const std::string& default_value, bool store) const;
+  void WriteIntSetting(const char* name, int32_t value) const;
+  void WriteTextSetting(const char* name, const std::string& value) const;
   void ReadBlockSetting(const char* name, void* block, size_t size) const;
   void WriteBlockSetting(const char* name, const void* data, size_t size) const;
 

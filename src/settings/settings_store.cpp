@@ -140,12 +140,20 @@ void WriteBlockSetting(const char* section, const char* name, const void* data, 
                  static_cast<DWORD>(size));
 }
 
+int32_t WriteIntSetting(const char* section, const char* name, int32_t value) {
+  return ReadIntSetting(section, name, value, true);
+}
+
+std::string WriteTextSetting(const char* section, const char* name, const std::string& value) {
+  return ReadTextSetting(section, name, value, true);
+}
+
 int32_t ReadSetting(const settings::IntSetting& setting) {
   return ReadIntSetting(setting.section, setting.name, setting.default_value, false);
 }
 
 int32_t WriteSetting(const settings::IntSetting& setting, int32_t value) {
-  return ReadIntSetting(setting.section, setting.name, value, true);
+  return WriteIntSetting(setting.section, setting.name, value);
 }
 
 std::string ReadSetting(const settings::TextSetting& setting, const std::string& caller_default) {
@@ -154,7 +162,7 @@ std::string ReadSetting(const settings::TextSetting& setting, const std::string&
 }
 
 std::string WriteSetting(const settings::TextSetting& setting, const std::string& value) {
-  return ReadTextSetting(setting.section, setting.name, value, true);
+  return WriteTextSetting(setting.section, setting.name, value);
 }
 
 namespace {

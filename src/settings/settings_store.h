@@ -18,6 +18,10 @@ namespace melodeck {
 int32_t ReadIntSetting(const char* section, const char* name, int32_t default_value, bool store);
 std::string ReadTextSetting(const char* section, const char* name, const std::string& default_value,
                             bool store);
+// Writes by name, for values whose names are made at run time (a skin
+// window's saved place, a button's state); returns the value written.
+int32_t WriteIntSetting(const char* section, const char* name, int32_t value);
+std::string WriteTextSetting(const char* section, const char* name, const std::string& value);
 void ReadBlockSetting(const char* section, const char* name, void* block, size_t size);
 void WriteBlockSetting(const char* section, const char* name, const void* data, size_t size);
 

@@ -41,10 +41,12 @@ inline constexpr TextSetting kVersion{kSectionProduct, "Version", ""};
 inline constexpr const char* kVersionStamp = "1.0BETA";
 
 // Section PL: player and skin state.
-inline constexpr TextSetting kSkin[4] = {{"PL", "Skin0", "DEFAULT"},
-                                         {"PL", "Skin1", "CONSOLE"},
-                                         {"PL", "Skin2", "."},
-                                         {"PL", "Skin3", "."}};
+// A skin slot holding this name is switched off.
+inline constexpr const char* kSkinSlotOff = ".";
+inline constexpr TextSetting kSkin[4] = {{kSectionPlayer, "Skin0", "DEFAULT"},
+                                         {kSectionPlayer, "Skin1", "CONSOLE"},
+                                         {kSectionPlayer, "Skin2", kSkinSlotOff},
+                                         {kSectionPlayer, "Skin3", kSkinSlotOff}};
 inline constexpr IntSetting kPriority{"PL", "Priority", 1};
 inline constexpr IntSetting kBufferSize{"PL", "BufferSize", 12};
 inline constexpr IntSetting kOutputDevice{"PL", "OutputDevice", -1};
@@ -67,9 +69,16 @@ inline constexpr IntSetting kUseJoystick{"PL", "UseJoystick", 0};
 inline constexpr TextSetting kSpectrumAnalyzer{"PL", "SpectrumAnalyzer", "DEFAULT.SA"};
 inline constexpr TextSetting kPlayerDirOpenFile{"PL", "DirOpenFile", nullptr};  // current directory
 // States of the skin buttons with these functions; the default is the button's skin state.
-inline constexpr const char* kButtonStateNames[] = {"RepeatState", "ShuffleState", "EQState", "TEState",
-                                                    "CRState",     "WSState",      "VRState"};
-inline constexpr IntSetting kEQCurrentSet{"PL", "EQCurrentSet", 0};
+inline constexpr const char* kRepeatStateName = "RepeatState";
+inline constexpr const char* kShuffleStateName = "ShuffleState";
+inline constexpr const char* kEqStateName = "EQState";
+inline constexpr const char* kTeStateName = "TEState";
+inline constexpr const char* kCrStateName = "CRState";
+inline constexpr const char* kWsStateName = "WSState";
+inline constexpr const char* kVrStateName = "VRState";
+inline constexpr const char* kButtonStateNames[] = {kRepeatStateName, kShuffleStateName, kEqStateName, kTeStateName,
+                                                    kCrStateName,     kWsStateName,      kVrStateName};
+inline constexpr IntSetting kEQCurrentSet{kSectionPlayer, "EQCurrentSet", 0};
 inline constexpr BlockSetting kEQSet{"PL", "EQSet", 272};  // 4 presets x 17 floats, all 1.0 by default
 inline constexpr IntSetting kSliderVolume{"PL", "SliderVolume", 100};
 inline constexpr IntSetting kSliderPan{"PL", "SliderPan", 0};

@@ -1,5 +1,7 @@
 #include "skin/commands.h"
 
+#include "settings/settings_table.h"
+
 namespace melodeck::skin {
 
 namespace {
@@ -103,13 +105,13 @@ bool IsStateCommand(Command command) {
 
 const char* SavedStateSetting(Command command) {
   switch (command) {
-    case Command::RepeatState: return "RepeatState";
-    case Command::ShuffleState: return "ShuffleState";
-    case Command::EqState: return "EQState";
-    case Command::TeState: return "TEState";
-    case Command::CrState: return "CRState";
-    case Command::WsState: return "WSState";
-    case Command::VrState: return "VRState";
+    case Command::RepeatState: return settings::kRepeatStateName;
+    case Command::ShuffleState: return settings::kShuffleStateName;
+    case Command::EqState: return settings::kEqStateName;
+    case Command::TeState: return settings::kTeStateName;
+    case Command::CrState: return settings::kCrStateName;
+    case Command::WsState: return settings::kWsStateName;
+    case Command::VrState: return settings::kVrStateName;
     default: return nullptr;
   }
 }

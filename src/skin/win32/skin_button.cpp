@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "settings/settings_table.h"
 #include "skin/geometry.h"
 #include "skin/win32/skin_host.h"
 #include "skin/win32/skin_set.h"
@@ -23,12 +24,12 @@ void SkinButton::Build(const ObjectBlock& block) {
 
   const Command c = command();
   if (const char* setting = SavedStateSetting(c)) {
-    const int state = SavedButtonState(host().ReadIntSetting(setting, button_.state, false), button_.state);
+    const int state = SavedButtonState(host().ReadIntSetting(setting, button_.state), button_.state);
     SetCommand(value(), state);
     SetStateSlot(SlotForState(state));
     RunButtonCommand();  // the program and the engine follow the button
   }
-  if (EqualizerPresetOf(c) && PressedAtStart(c, host().ReadIntSetting("EQCurrentSet", 0, false))) Press();
+  if (EqualizerPresetOf(c) && PressedAtStart(c, host().ReadIntSetting(settings::kEQCurrentSet.name, settings::kEQCurrentSet.default_value))) Press();
   if (common_.popup.empty()) {
     if (const char* popup = DefaultButtonPopup(c)) common_.popup = popup;
   }
@@ -38,7 +39,7 @@ void SkinButton::Build(const ObjectBlock& block) {
 void SkinButton::SaveState() {
   if (saved_) return;
   saved_ = true;
-  if (const char* setting = SavedStateSetting(command())) host().ReadIntSetting(setting, command_state(), true);
+  if (const char* setting = SavedStateSetting(command())) host().WriteIntSetting(setting, command_state());
 }
 
 ButtonState SkinButton::LogicState() const {

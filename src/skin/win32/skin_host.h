@@ -22,10 +22,12 @@ class SkinHost {
   virtual TintPercent Tint() const = 0;
   virtual std::string InterfaceFontName() const = 0;
   virtual int InterfaceFontSize() const = 0;
-  // Integer settings of the player's section; a missing value is created with
-  // the default, `store` writes the default.
-  virtual int ReadIntSetting(const std::string& name, int default_value, bool store) = 0;
-  virtual std::string ReadTextSetting(const std::string& name, const std::string& default_value, bool store) = 0;
+  // Settings of the player's section by name; a missing value is created
+  // with the default.
+  virtual int ReadIntSetting(const std::string& name, int default_value) = 0;
+  virtual std::string ReadTextSetting(const std::string& name, const std::string& default_value) = 0;
+  virtual void WriteIntSetting(const std::string& name, int value) = 0;
+  virtual void WriteTextSetting(const std::string& name, const std::string& value) = 0;
   // Progress while skins load ("Loading Skin0...").
   virtual void ShowStartupText(const std::string& /*text*/) {}
   // Commands a button runs that reach beyond the skin objects (playback,

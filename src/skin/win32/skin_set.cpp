@@ -1,6 +1,7 @@
 #include "skin/win32/skin_set.h"
 
 #include "forms/handles.h"
+#include "settings/settings_table.h"
 #include "skin/geometry.h"
 #include "skin/win32/skin_button.h"
 #include "skin/win32/skin_panel.h"
@@ -174,26 +175,21 @@ void SkinSet::BuildObject(const ObjectBlock& block) {
 
 bool LoadSkinSlots(SkinSet& set, const std::string& skin_directory,
                    std::array<SkinObject*, kSkinSlots>& slot_windows) {
-  static const char* const kDefaults[kSkinSlots] = {"DEFAULT", "CONSOLE", ".", "."};
   SkinHost& host = set.host();
   for (int i = 0; i < kSkinSlots; ++i) {
     slot_windows[i] = nullptr;
-    const char digit = static_cast<char>('0' + i);
-    std::string setting = "Skin";
-    setting += digit;
-    const std::string name = host.ReadTextSetting(setting, kDefaults[i], false);
-    if (name.empty() || name == ".") continue;
-    std::string progress = "Loading Skin";
-    progress += digit;
-    progress += "...";
-    host.ShowStartupText(progress);
+    const settings::TextSetting& slot = settings::kSkin[i];
+    const std::string name = host.ReadTextSetting(slot.name, slot.default_value);
+    if (name.empty() || name == settings::kSkinSlotOff) continue;
+    host.ShowStartupText(std::string("Loading ") + slot.name + "...");
     SkinObject* first = nullptr;
     if (!set.ReadSkin(skin_directory, name, &first)) {
       if (i == 0) {
-        host.ReadTextSetting(setting, "DEFAULT", true);
-        set.ReadSkin(skin_directory, "DEFAULT", &first);
+        const std::string fallback = settings::kSkin[0].default_value;
+        host.WriteTextSetting(slot.name, fallback);
+        set.ReadSkin(skin_directory, fallback, &first);
       } else {
-        host.ReadTextSetting(setting, ".", true);
+        host.WriteTextSetting(slot.name, settings::kSkinSlotOff);
         continue;
       }
     }

@@ -5,12 +5,14 @@
 #include <windows.h>
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "settings/settings_table.h"
 #include "skin/script_reader.h"
 #include "skin/win32/skin_host.h"
 #include "skin/win32/skin_object.h"
@@ -86,7 +88,7 @@ class SkinSet : public ObjectFactory {
   SkinWindow* main_window_ = nullptr;
 };
 
-inline constexpr int kSkinSlots = 4;
+inline constexpr int kSkinSlots = static_cast<int>(std::size(settings::kSkin));
 
 // Reads the four skin slots (settings Skin0..Skin3) from skin_directory into
 // the set. A slot named "." or "" stays empty; a slot whose UI.TXT cannot be

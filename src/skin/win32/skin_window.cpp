@@ -117,16 +117,16 @@ void SkinWindow::Build(const ObjectBlock& block) {
   // Saved values: the script's are the defaults.
   SkinHost& h = host();
   WindowProperties& w = window_properties_;
-  w.always_on_top = h.ReadIntSetting(SettingName(settings::WindowField::kAlwaysOnTop), w.always_on_top ? 1 : 0, false) != 0;
-  w.fast_move = h.ReadIntSetting(SettingName(settings::WindowField::kFastMove), w.fast_move ? 1 : 0, false) != 0;
-  w.mode = WindowModeFromSetting(h.ReadIntSetting(SettingName(settings::WindowField::kEx), static_cast<int>(w.mode), false));
-  visible_ = h.ReadIntSetting(SettingName(settings::WindowField::kVisible), visible_ ? 1 : 0, false) != 0;
-  common_.left = h.ReadIntSetting(SettingName(settings::WindowField::kLeft), common_.left, false);
-  common_.top = h.ReadIntSetting(SettingName(settings::WindowField::kTop), common_.top, false);
+  w.always_on_top = h.ReadIntSetting(SettingName(settings::WindowField::kAlwaysOnTop), w.always_on_top ? 1 : 0) != 0;
+  w.fast_move = h.ReadIntSetting(SettingName(settings::WindowField::kFastMove), w.fast_move ? 1 : 0) != 0;
+  w.mode = WindowModeFromSetting(h.ReadIntSetting(SettingName(settings::WindowField::kEx), static_cast<int>(w.mode)));
+  visible_ = h.ReadIntSetting(SettingName(settings::WindowField::kVisible), visible_ ? 1 : 0) != 0;
+  common_.left = h.ReadIntSetting(SettingName(settings::WindowField::kLeft), common_.left);
+  common_.top = h.ReadIntSetting(SettingName(settings::WindowField::kTop), common_.top);
   if (w.can_size) {
-    const int width = h.ReadIntSetting(SettingName(settings::WindowField::kWidth), common_.width, false);
+    const int width = h.ReadIntSetting(SettingName(settings::WindowField::kWidth), common_.width);
     if (AcceptSavedLength(width, screen_.width)) common_.width = width;
-    const int height = h.ReadIntSetting(SettingName(settings::WindowField::kHeight), common_.height, false);
+    const int height = h.ReadIntSetting(SettingName(settings::WindowField::kHeight), common_.height);
     if (AcceptSavedLength(height, screen_.height)) common_.height = height;
     Rect r = rect();
     SettleCreationSize(r, common_.minimum_width, common_.minimum_height, TileCell());
@@ -211,10 +211,10 @@ void SkinWindow::SaveValues() {
   saved_ = true;
   SkinHost& h = host();
   const WindowProperties& w = window_properties_;
-  h.ReadIntSetting(SettingName(settings::WindowField::kAlwaysOnTop), w.always_on_top ? 1 : 0, true);
-  h.ReadIntSetting(SettingName(settings::WindowField::kFastMove), w.fast_move ? 1 : 0, true);
-  h.ReadIntSetting(SettingName(settings::WindowField::kEx), ModeToSave(w.mode, remembered_mode_), true);
-  h.ReadIntSetting(SettingName(settings::WindowField::kVisible), visible_ ? 1 : 0, true);
+  h.WriteIntSetting(SettingName(settings::WindowField::kAlwaysOnTop), w.always_on_top ? 1 : 0);
+  h.WriteIntSetting(SettingName(settings::WindowField::kFastMove), w.fast_move ? 1 : 0);
+  h.WriteIntSetting(SettingName(settings::WindowField::kEx), ModeToSave(w.mode, remembered_mode_));
+  h.WriteIntSetting(SettingName(settings::WindowField::kVisible), visible_ ? 1 : 0);
   // A bar or full-screen window keeps the place it had before, for when it
   // leaves the mode after the next start.
   Rect before = rect();
@@ -224,11 +224,11 @@ void SkinWindow::SaveValues() {
                           : full_screen_.display_changed ? WindowMode::FullScreen
                                                          : WindowMode::Normal;
   const Rect r = RectToSave(rect(), mode, before);
-  h.ReadIntSetting(SettingName(settings::WindowField::kLeft), r.left, true);
-  h.ReadIntSetting(SettingName(settings::WindowField::kTop), r.top, true);
+  h.WriteIntSetting(SettingName(settings::WindowField::kLeft), r.left);
+  h.WriteIntSetting(SettingName(settings::WindowField::kTop), r.top);
   if (w.can_size) {
-    h.ReadIntSetting(SettingName(settings::WindowField::kWidth), r.width, true);
-    h.ReadIntSetting(SettingName(settings::WindowField::kHeight), r.height, true);
+    h.WriteIntSetting(SettingName(settings::WindowField::kWidth), r.width);
+    h.WriteIntSetting(SettingName(settings::WindowField::kHeight), r.height);
   }
 }
 

@@ -65,11 +65,17 @@ class TestHost : public SkinHost {
   TintPercent Tint() const override { return tint; }
   std::string InterfaceFontName() const override { return ""; }
   int InterfaceFontSize() const override { return -1; }
-  int ReadIntSetting(const std::string& name, int default_value, bool store) override {
-    return melodeck::ReadIntSetting("PL", name.c_str(), default_value, store);
+  int ReadIntSetting(const std::string& name, int default_value) override {
+    return melodeck::ReadIntSetting(settings::kSectionPlayer, name.c_str(), default_value, false);
   }
-  std::string ReadTextSetting(const std::string& name, const std::string& default_value, bool store) override {
-    return melodeck::ReadTextSetting("PL", name.c_str(), default_value, store);
+  std::string ReadTextSetting(const std::string& name, const std::string& default_value) override {
+    return melodeck::ReadTextSetting(settings::kSectionPlayer, name.c_str(), default_value, false);
+  }
+  void WriteIntSetting(const std::string& name, int value) override {
+    melodeck::WriteIntSetting(settings::kSectionPlayer, name.c_str(), value);
+  }
+  void WriteTextSetting(const std::string& name, const std::string& value) override {
+    melodeck::WriteTextSetting(settings::kSectionPlayer, name.c_str(), value);
   }
   void ShowStartupText(const std::string& text) override { startup_texts.push_back(text); }
   std::vector<std::string> startup_texts;
