@@ -1,5 +1,6 @@
 #include "shell/application_window.h"
 
+#include "forms/desktop.h"
 #include "forms/program_files.h"
 
 namespace melodeck::shell {
@@ -10,9 +11,7 @@ ApplicationWindow::ApplicationWindow() {
 }
 
 std::string ApplicationWindow::Title() const {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(Handle())) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(Handle(), text.data(), static_cast<int>(text.size()))));
-  return text;
+  return forms::WindowText(Handle());
 }
 
 void ApplicationWindow::SetTitle(const std::string& title) { SetWindowTextA(Handle(), title.c_str()); }

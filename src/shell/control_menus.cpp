@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "forms/desktop.h"
 #include "forms/program_files.h"
 #include "skin/win32/skin_window.h"
 
@@ -206,8 +207,7 @@ void ControlMenus::ChooseSystemItem(MenuItemId id) {
       break;
     case Id::MSOpenFile:
       if (ui_) {
-        POINT cursor{};
-        GetCursorPos(&cursor);
+        const POINT cursor = forms::CursorPosition();
         ui_->OpenPopup({cursor.x, cursor.y}, "ADD", ui_->MainWindow());
       }
       break;

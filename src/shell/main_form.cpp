@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 
 #include "settings/settings_store.h"
+#include "forms/desktop.h"
 #include "forms/handles.h"
 #include "forms/message_box.h"
 #include "forms/program_files.h"
@@ -124,9 +125,7 @@ void MainForm::FormDestroy() {
 }
 
 std::string MainForm::Caption() const {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(Handle())) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(Handle(), text.data(), static_cast<int>(text.size()))));
-  return text;
+  return forms::WindowText(Handle());
 }
 
 void MainForm::FormPaint() {

@@ -107,12 +107,6 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   return true;
 }
 
-std::string WindowText(HWND window) {
-  char text[1024] = {};
-  GetWindowTextA(window, text, sizeof(text));
-  return text;
-}
-
 std::string WindowClass(HWND window) {
   char name[256] = {};
   GetClassNameA(window, name, sizeof(name));

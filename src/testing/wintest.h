@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "forms/desktop.h"
+
 namespace melodeck::wintest {
 
 // Deletes a registry key tree now and again when the scope ends, so every test
@@ -69,7 +71,7 @@ void PumpMessages(std::chrono::milliseconds duration);
 HWND FindTopWindow(const std::string& window_class, const std::string& title, DWORD process_id = 0);
 HWND WaitForTopWindow(const std::string& window_class, const std::string& title, std::chrono::milliseconds limit,
                       DWORD process_id = 0);
-std::string WindowText(HWND window);
+using forms::WindowText;
 std::string WindowClass(HWND window);
 
 // Real input through SendInput: the window is brought to the front first.

@@ -76,8 +76,7 @@ class FakeShell : public WindowModeServices {
   std::vector<HWND> ticking;
   Point CursorPosition() override {
     if (cursor) return *cursor;
-    POINT p{};
-    GetCursorPos(&p);
+    const POINT p = forms::CursorPosition();
     return {p.x, p.y};
   }
   void StartAutoHideTicks(HWND window) override {
