@@ -435,8 +435,9 @@ void SkinWindow::AutoHideTick() {
   // The window menu is always opened for the main window.
   const SkinWindow* owner = set().main_window();
   const bool popup_open = popup_open_ || (owner && owner->popup_open());
+  const Point cursor = set().services().CursorPosition();
   const AutoHideDecision decision =
-      set().AutoHide().Tick(set().services().CursorPosition(), rect(), visible_, drag_ != DragOperation::None, popup_open, ScreenSize());
+      set().AutoHide().Tick(cursor, rect(), visible_, drag_ != DragOperation::None, popup_open, ScreenSize());
   switch (decision.action) {
     case AutoHideAction::Hide:
       HideObject();
