@@ -281,7 +281,7 @@ int RoundDownToCell(int length, int cell);
 // HELP as shown: every "_" a space, at most 255 characters.
 std::string HelpDisplayText(std::string_view help);
 
-// The last help text shown, one for the whole program: a mouse move over an
+// The last help text shown, one for the skin set: a mouse move over an
 // object yields the text to show in the text displays when it differs from
 // the last one (an object without help thus clears them once).
 class HelpTextTracker {

@@ -76,7 +76,7 @@ bool CanEnterFullScreen(int full_screen_width, int full_screen_height);
 std::optional<Point> AcceptMovePosition(Point message, Point window_position, Size screen);
 
 // Follows the main window's position so docked windows move by the same
-// offset. One per program.
+// offset. One per skin set.
 class DockingTracker {
  public:
   // The offset since the last known position; nullopt for the first position
@@ -98,7 +98,7 @@ struct AutoHideDecision {
 };
 
 // The 300 ms auto-hide tick. The previous cursor position is one value for the
-// whole program, so one tracker serves every auto-hide window.
+// skin set, so one tracker serves every auto-hide window of the set.
 class AutoHideTracker {
  public:
   AutoHideDecision Tick(Point cursor, const Rect& window, bool visible, bool dragging, bool popup_open,
