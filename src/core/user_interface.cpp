@@ -147,9 +147,10 @@ UserInterface::UserInterface(HWND owner_window, StartupScreen* startup_screen)
 void UserInterface::ApplyEngineSettings() {
   engine_.SetInt(psPriority, ReadSetting(settings::kPriority));
 
-  int32_t buffer_size = ReadSetting(settings::kBufferSize);
-  if (buffer_size < 10) buffer_size = WriteSetting(settings::kBufferSize, 10);
-  if (buffer_size > 16) buffer_size = WriteSetting(settings::kBufferSize, 16);
+  // A stored size outside 10 ... 16 is brought into the range and stored so.
+  const int32_t stored_buffer_size = ReadSetting(settings::kBufferSize);
+  const int32_t buffer_size = std::clamp<int32_t>(stored_buffer_size, 10, 16);
+  if (buffer_size != stored_buffer_size) WriteSetting(settings::kBufferSize, buffer_size);
   engine_.SetInt(psBufferSize, buffer_size);
 
   engine_.SetInt(psOutputDevice, ReadSetting(settings::kOutputDevice));
@@ -173,19 +174,19 @@ void UserInterface::ReadInterfaceSettings() {
 void UserInterface::SetNotifyWindow(HWND window) const { engine_.SetWindow(psNotifyWindow, window); }
 
 int32_t UserInterface::ReadIntSetting(const char* name, int32_t default_value, bool store) const {
-  return melodeck::ReadIntSetting(kSettingsSection, name, default_value, store);
+  return melodeck::ReadIntSetting(settings::kSectionPlayer, name, default_value, store);
 }
 
 std::string UserInterface::ReadTextSetting(const char* name, const std::string& default_value, bool store) const {
-  return melodeck::ReadTextSetting(kSettingsSection, name, default_value, store);
+  return melodeck::ReadTextSetting(settings::kSectionPlayer, name, default_value, store);
 }
 
 void UserInterface::ReadBlockSetting(const char* name, void* block, size_t size) const {
-  melodeck::ReadBlockSetting(kSettingsSection, name, block, size);
+  melodeck::ReadBlockSetting(settings::kSectionPlayer, name, block, size);
 }
 
 void UserInterface::WriteBlockSetting(const char* name, const void* data, size_t size) const {
-  melodeck::WriteBlockSetting(kSettingsSection, name, data, size);
+  melodeck::WriteBlockSetting(settings::kSectionPlayer, name, data, size);
 }
 
 void UserInterface::ShowStartupText(const std::string& text) const {

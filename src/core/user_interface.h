@@ -47,7 +47,6 @@ struct InterfaceFailure {
 
 class UserInterface {
  public:
-  static constexpr const char* kSettingsSection = "PL";
   // Shown (caption "MELODECK") when no skin made a main window; the program ends.
   static constexpr const char* kNoSkinText = "Can't Find UI.TXT File!";
 
@@ -74,7 +73,7 @@ class UserInterface {
   // The main skin window receives the engine's audio block messages.
   void SetNotifyWindow(HWND window) const;
 
-  // The settings store with the section fixed to "PL".
+  // The settings store with the section fixed to the player's.
   int32_t ReadIntSetting(const char* name, int32_t default_value, bool store) const;
   std::string ReadTextSetting(const char* name, const std::string& default_value, bool store) const;
   void ReadBlockSetting(const char* name, void* block, size_t size) const;
