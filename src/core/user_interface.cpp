@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/dropped_files.h"
 #include "core/playback.h"
 #include "settings/settings_store.h"
+#include "forms/dropped_files.h"
 #include "forms/message_box.h"
 #include "forms/program_files.h"
 
@@ -227,7 +227,7 @@ void UserInterface::ShowPosition(float /*seconds*/, bool /*sliders*/) {}
 void UserInterface::RedrawWaveDisplays() {}
 
 void UserInterface::DropFiles(HDROP drop) {
-  const std::vector<std::string> names = TakeDroppedNames(drop, kMaxDroppedName);
+  const std::vector<std::string> names = forms::TakeDroppedNames(drop, kMaxDroppedName);
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   if (playlist_) playlist_->AddDroppedOnSkin(names, shift);
 }

@@ -17,6 +17,10 @@ namespace melodeck::shell {
 
 inline constexpr const char* kMainFormClass = "TFormMain";
 
+// Hands a command line to a main form, this run's or a running copy's: its
+// caption becomes the line, then the command-line message is posted.
+void HandCommandLineTo(HWND main_form, const std::string& command_line);
+
 class MainForm final : public forms::Window, public StartupScreen {
  public:
   static constexpr UINT kPumpInterval = 50;  // ms
