@@ -84,40 +84,51 @@ void UserInterface::OpenPopup(skin::Point at, const std::string& name, skin::Ski
   if (owner) owner->SetPopupOpen(false);
 }
 
+void UserInterface::SetCommandHandler(skin::Command command, CommandHandler handler) {
+  const auto index = static_cast<size_t>(command);
+  if (index < command_handlers_.size()) command_handlers_[index] = std::move(handler);
+}
+
+bool UserInterface::HasCommandHandler(skin::Command command) const {
+  const auto index = static_cast<size_t>(command);
+  return index < command_handlers_.size() && command_handlers_[index];
+}
+
 void UserInterface::RunSkinCommand(skin::SkinButton& button, skin::Command command) {
-  const int state = button.command_state();
+  const auto index = static_cast<size_t>(command);
+  if (index >= command_handlers_.size()) return;
+  // A copy: the handler may replace itself while it runs.
+  const CommandHandler handler = command_handlers_[index];
+  if (handler) handler(button);
+}
+
+void UserInterface::OpenPopupBelowCursor(const std::string& name, skin::SkinObject* owner) {
   POINT cursor{};
   GetCursorPos(&cursor);
-  const skin::Point below = skin::PopupMenuPoint({cursor.x, cursor.y});
-  switch (command) {
-    case skin::Command::Popup:
-      OpenPopup(below, button.common().popup, button.parent());
-      return;
-    case skin::Command::TopState:
-    case skin::Command::PopupState:
-    case skin::Command::DockingState:
-      OpenPopup(below, "WINDOW", button.parent());
-      return;
-    case skin::Command::OpenFile:
-      OpenPopup(below, "ADD", button.RootObject());
-      return;
-    case skin::Command::ShuffleState:
-      shuffle_ = state;
-      return;
-    case skin::Command::RepeatState:
-      repeat_mode_ = state;
-      return;
-    case skin::Command::HelpState:
-      help_mode_ = state;
-      break;
-    default:
-      if (auto setting = skin::EffectSettingOf(command)) {
-        if (engine_.Loaded()) engine_.SetInt(*setting, state);
-        return;
-      }
-      break;
+  OpenPopup(skin::PopupMenuPoint({cursor.x, cursor.y}), name, owner);
+}
+
+void UserInterface::SetOwnCommandHandlers() {
+  using skin::Command;
+  SetCommandHandler(Command::Popup, [this](skin::SkinButton& button) {
+    OpenPopupBelowCursor(button.common().popup, button.parent());
+  });
+  for (Command command : {Command::TopState, Command::PopupState, Command::DockingState}) {
+    SetCommandHandler(command, [this](skin::SkinButton& button) { OpenPopupBelowCursor("WINDOW", button.parent()); });
   }
-  if (command_handler_) command_handler_(button, command);
+  SetCommandHandler(Command::OpenFile,
+                    [this](skin::SkinButton& button) { OpenPopupBelowCursor("ADD", button.RootObject()); });
+  SetCommandHandler(Command::ShuffleState, [this](skin::SkinButton& button) { shuffle_ = button.command_state(); });
+  SetCommandHandler(Command::RepeatState, [this](skin::SkinButton& button) { repeat_mode_ = button.command_state(); });
+  SetCommandHandler(Command::HelpState, [this](skin::SkinButton& button) { help_mode_ = button.command_state(); });
+  for (int index = 0; index < skin::kCommandCount; ++index) {
+    const auto command = static_cast<Command>(index);
+    if (const std::optional<PlayerSetting> setting = skin::EffectSettingOf(command)) {
+      SetCommandHandler(command, [this, effect = *setting](skin::SkinButton& button) {
+        if (engine_.Loaded()) engine_.SetInt(effect, button.command_state());
+      });
+    }
+  }
 }
 
 std::unique_ptr<UserInterface> UserInterface::Create(HWND owner_window, StartupScreen* startup_screen,
@@ -142,7 +153,9 @@ UserInterface::UserInterface(HWND owner_window, StartupScreen* startup_screen)
       help_directory_(program_directory_ + "HELP\\"),
       skin_directory_(program_directory_ + "SKIN\\"),
       owner_window_(owner_window),
-      startup_screen_(startup_screen) {}
+      startup_screen_(startup_screen) {
+  SetOwnCommandHandlers();
+}
 
 void UserInterface::ApplyEngineSettings() {
   engine_.SetInt(psPriority, ReadSetting(settings::kPriority));

@@ -136,11 +136,16 @@ class UserInterface {
   int RepeatMode() const { return repeat_mode_; }
   int Shuffle() const { return shuffle_; }
   bool HelpMode() const { return help_mode_ != 0; }
-  // Commands of buttons that playback control, the menus and the other
-  // windows carry out (PLAY, STOP, MUSICMANAGER, POPUP, ...).
-  using CommandHandler = std::function<void(skin::SkinButton& button, skin::Command command)>;
-  void SetCommandHandler(CommandHandler handler) { command_handler_ = std::move(handler); }
-  const CommandHandler& GetCommandHandler() const { return command_handler_; }
+  // The commands that skin buttons hand to the interface, each carried out by
+  // the one handler the table holds for it. The interface's own (popups, the
+  // repeat, shuffle and help modes, the effects) are there from the start;
+  // playback control and the other windows add theirs (PLAY, MUSICMANAGER, ...).
+  // A command without a handler does nothing.
+  using CommandHandler = std::function<void(skin::SkinButton& button)>;
+  // Replaces the command's handler; an empty one removes it.
+  void SetCommandHandler(skin::Command command, CommandHandler handler);
+  bool HasCommandHandler(skin::Command command) const;
+  void RunSkinCommand(skin::SkinButton& button, skin::Command command);
   // Opens what a popup name names at a screen point: named skin windows here,
   // the menus through the menu handler; the owner's popup-open flag is set
   // meanwhile.
@@ -152,7 +157,8 @@ class UserInterface {
   UserInterface(HWND owner_window, StartupScreen* startup_screen);
   void ApplyEngineSettings();
   void ReadInterfaceSettings();
-  void RunSkinCommand(skin::SkinButton& button, skin::Command command);
+  void SetOwnCommandHandlers();
+  void OpenPopupBelowCursor(const std::string& name, skin::SkinObject* owner);
   class SkinBridge;
   friend class SkinBridge;
 
@@ -170,7 +176,7 @@ class UserInterface {
   int repeat_mode_ = 0;
   int shuffle_ = 0;
   int help_mode_ = 0;
-  CommandHandler command_handler_;
+  std::array<CommandHandler, skin::kCommandCount> command_handlers_;
   MenuHandler menu_handler_;
   Playlist* playlist_ = nullptr;
   std::vector<SongTextSink*> text_sinks_;

@@ -45,14 +45,16 @@ melodeck::shell::ShellParts PlayerParts() {
     *music_manager = &made->Manager();
     return std::unique_ptr<melodeck::shell::MusicManagerPart>(std::move(made));
   };
-  parts.make_playback = [music_manager](melodeck::UserInterface& ui) -> std::unique_ptr<melodeck::PlaybackHost> {
+  parts.make_playback = [music_manager](melodeck::UserInterface& ui) -> std::shared_ptr<melodeck::PlaybackHost> {
     MusicManager* manager = *music_manager;
     if (!manager) return nullptr;
     manager->SetPlaylistViewsRefresher([&ui] { ui.RefreshPlaylistViews(0); });
     InterfacePlayback::Hooks hooks;
     hooks.show_music_manager = [manager] { manager->ShowPlaylistPage(); };
     hooks.refresh_status = [manager] { manager->RefreshStatus(); };
-    return std::make_unique<InterfacePlayback>(ui, manager->PlaylistModel(), std::move(hooks));
+    auto wired = std::make_shared<InterfacePlayback>(ui, manager->PlaylistModel(), std::move(hooks));
+    // The main form drives the playback control; its wiring lives as long as the form holds it.
+    return std::shared_ptr<melodeck::PlaybackHost>(wired, &wired->Control());
   };
   parts.menu_hooks.show_music_manager = [music_manager] {
     if (*music_manager) (*music_manager)->ShowPlaylistPage();

@@ -44,7 +44,7 @@ class MainForm final : public forms::Window, public StartupScreen {
 
   void SetMusicManager(MusicManagerPart* music_manager) { music_manager_ = music_manager; }
   // Made by the parts' make_playback when the interface is built.
-  void AttachPlayback(std::unique_ptr<PlaybackHost> playback) { playback_ = std::move(playback); }
+  void AttachPlayback(std::shared_ptr<PlaybackHost> playback) { playback_ = std::move(playback); }
 
   UserInterface* Interface() const { return interface_.get(); }
   // The system, sound control, song control and window menus (not made when Failed()).
@@ -65,7 +65,7 @@ class MainForm final : public forms::Window, public StartupScreen {
 
   const ShellParts& parts_;
   std::unique_ptr<UserInterface> interface_;
-  std::unique_ptr<PlaybackHost> playback_;
+  std::shared_ptr<PlaybackHost> playback_;
   MusicManagerPart* music_manager_ = nullptr;
   int startup_screen_shown_ = 0;
   bool live_hotkeys_ = false;

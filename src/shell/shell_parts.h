@@ -47,8 +47,8 @@ struct ShellParts {
   // Start-up step 8.
   std::function<std::unique_ptr<ConfigurationPart>(MainForm& main_form)> make_configuration;
   // Playback control over the interface, made right after the interface and
-  // dropped before it.
-  std::function<std::unique_ptr<PlaybackHost>(UserInterface& ui)> make_playback;
+  // dropped before it (with whatever keeps it wired to the interface).
+  std::function<std::shared_ptr<PlaybackHost>(UserInterface& ui)> make_playback;
   // Runs once the interface exists, before the pump starts: captures the joystick.
   std::function<void(UserInterface& ui)> interface_started;
   // Live hot keys, polled on every pump tick while UseHotkey is on.
