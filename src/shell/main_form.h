@@ -38,8 +38,10 @@ class MainForm final : public forms::Window, public StartupScreen {
   void ShowStartupText(const std::string& text) override;
   bool StartupScreenShown() const { return startup_screen_shown_ != 0; }
 
-  // Start-up step 9: builds the interface and starts the pump. On failure
-  // returns false with the failure to show; nothing has been built.
+  // The last start-up step, once the Music Manager and the Configuration
+  // window exist: builds the interface and its playback, starts the pump and
+  // loads the first song. On failure returns false with the failure to show;
+  // nothing has been built.
   bool StartInterface(InterfaceFailure* failure);
 
   void SetMusicManager(MusicManagerPart* music_manager) { music_manager_ = music_manager; }
