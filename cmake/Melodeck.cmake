@@ -20,6 +20,8 @@ endif()
 # laid out exactly as installed. Tests get their own directory.
 set(MELODECK_PROGRAM_DIR "${CMAKE_BINARY_DIR}/program")
 set(MELODECK_TEST_BIN_DIR "${CMAKE_BINARY_DIR}/tests")
+# Stand-in engines (PLAYER.DLL), one folder per variant.
+set(MELODECK_FAKE_ENGINE_DIR "${MELODECK_TEST_BIN_DIR}/fake_engine")
 set(MELODECK_TEST_TMP_DIR "${CMAKE_BINARY_DIR}/testtmp")
 file(MAKE_DIRECTORY "${MELODECK_TEST_TMP_DIR}")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${MELODECK_PROGRAM_DIR}")

@@ -46,44 +46,27 @@ InterfacePlayback::InterfacePlayback(UserInterface& ui, Playlist& playlist, Hook
     : ui_(ui),
       playlist_(playlist),
       hooks_(std::move(hooks)),
-      previous_handler_(ui.GetCommandHandler()),
       engine_(std::make_unique<Engine>(ui.Engine())),
       views_(std::make_unique<Views>(ui, playlist, hooks_)),
       playback_(std::make_unique<Playback>(*engine_, playlist, *views_)) {
   ui_.SetPlaylist(&playlist_);
   ui_.SetRowPlayer([this](int row) { playback_->PlayRow(row); });
-  ui_.SetCommandHandler([this](skin::SkinButton& button, skin::Command command) { RunCommand(button, command); });
+  using skin::Command;
+  ui_.SetCommandHandler(Command::Play, [this](skin::SkinButton&) { playback_->Play(); });
+  ui_.SetCommandHandler(Command::Stop, [this](skin::SkinButton&) { playback_->Stop(); });
+  ui_.SetCommandHandler(Command::NextSong, [this](skin::SkinButton&) { playback_->NextSong(); });
+  ui_.SetCommandHandler(Command::PrevSong, [this](skin::SkinButton&) { playback_->PrevSong(); });
+  ui_.SetCommandHandler(Command::MusicManager, [this](skin::SkinButton&) {
+    if (hooks_.show_music_manager) hooks_.show_music_manager();
+  });
   playlist_.SetPlayback(playback_.get());
 }
 
 InterfacePlayback::~InterfacePlayback() {
   playlist_.SetPlayback(nullptr);
-  ui_.SetCommandHandler(previous_handler_);
+  for (skin::Command command : kCommands) ui_.SetCommandHandler(command, nullptr);
   ui_.SetRowPlayer(nullptr);
   ui_.SetPlaylist(nullptr);
-}
-
-void InterfacePlayback::RunCommand(skin::SkinButton& button, skin::Command command) {
-  switch (command) {
-    case skin::Command::Play:
-      playback_->Play();
-      return;
-    case skin::Command::Stop:
-      playback_->Stop();
-      return;
-    case skin::Command::NextSong:
-      playback_->NextSong();
-      return;
-    case skin::Command::PrevSong:
-      playback_->PrevSong();
-      return;
-    case skin::Command::MusicManager:
-      if (hooks_.show_music_manager) hooks_.show_music_manager();
-      return;
-    default:
-      if (previous_handler_) previous_handler_(button, command);
-      return;
-  }
 }
 
 }  // namespace melodeck

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/dropped_files.h"
 #include "core/playback.h"
 #include "skin/win32/skin_button.h"
 #include "skin/win32/skin_window.h"
 #include "settings/settings_store.h"
 #include "forms/desktop.h"
+#include "forms/dropped_files.h"
 #include "forms/message_box.h"
 #include "forms/program_files.h"
 
@@ -91,39 +91,50 @@ void UserInterface::OpenPopup(skin::Point at, const std::string& name, skin::Ski
   if (owner) owner->SetPopupOpen(false);
 }
 
+void UserInterface::SetCommandHandler(skin::Command command, CommandHandler handler) {
+  const auto index = static_cast<size_t>(command);
+  if (index < command_handlers_.size()) command_handlers_[index] = std::move(handler);
+}
+
+bool UserInterface::HasCommandHandler(skin::Command command) const {
+  const auto index = static_cast<size_t>(command);
+  return index < command_handlers_.size() && command_handlers_[index];
+}
+
 void UserInterface::RunSkinCommand(skin::SkinButton& button, skin::Command command) {
-  const int state = button.command_state();
+  const auto index = static_cast<size_t>(command);
+  if (index >= command_handlers_.size()) return;
+  // A copy: the handler may replace itself while it runs.
+  const CommandHandler handler = command_handlers_[index];
+  if (handler) handler(button);
+}
+
+void UserInterface::OpenPopupBelowCursor(const std::string& name, skin::SkinObject* owner) {
   const POINT cursor = forms::CursorPosition();
-  const skin::Point below = skin::PopupMenuPoint({cursor.x, cursor.y});
-  switch (command) {
-    case skin::Command::Popup:
-      OpenPopup(below, button.common().popup, button.parent());
-      return;
-    case skin::Command::TopState:
-    case skin::Command::PopupState:
-    case skin::Command::DockingState:
-      OpenPopup(below, "WINDOW", button.parent());
-      return;
-    case skin::Command::OpenFile:
-      OpenPopup(below, "ADD", button.RootObject());
-      return;
-    case skin::Command::ShuffleState:
-      shuffle_ = state;
-      return;
-    case skin::Command::RepeatState:
-      repeat_mode_ = state;
-      return;
-    case skin::Command::HelpState:
-      help_mode_ = state;
-      break;
-    default:
-      if (auto setting = skin::EffectSettingOf(command)) {
-        if (engine_.Loaded()) engine_.SetInt(*setting, state);
-        return;
-      }
-      break;
+  OpenPopup(skin::PopupMenuPoint({cursor.x, cursor.y}), name, owner);
+}
+
+void UserInterface::SetOwnCommandHandlers() {
+  using skin::Command;
+  SetCommandHandler(Command::Popup, [this](skin::SkinButton& button) {
+    OpenPopupBelowCursor(button.common().popup, button.parent());
+  });
+  for (Command command : {Command::TopState, Command::PopupState, Command::DockingState}) {
+    SetCommandHandler(command, [this](skin::SkinButton& button) { OpenPopupBelowCursor("WINDOW", button.parent()); });
   }
-  if (command_handler_) command_handler_(button, command);
+  SetCommandHandler(Command::OpenFile,
+                    [this](skin::SkinButton& button) { OpenPopupBelowCursor("ADD", button.RootObject()); });
+  SetCommandHandler(Command::ShuffleState, [this](skin::SkinButton& button) { shuffle_ = button.command_state(); });
+  SetCommandHandler(Command::RepeatState, [this](skin::SkinButton& button) { repeat_mode_ = button.command_state(); });
+  SetCommandHandler(Command::HelpState, [this](skin::SkinButton& button) { help_mode_ = button.command_state(); });
+  for (int index = 0; index < skin::kCommandCount; ++index) {
+    const auto command = static_cast<Command>(index);
+    if (const std::optional<PlayerSetting> setting = skin::EffectSettingOf(command)) {
+      SetCommandHandler(command, [this, effect = *setting](skin::SkinButton& button) {
+        if (engine_.Loaded()) engine_.SetInt(effect, button.command_state());
+      });
+    }
+  }
 }
 
 std::unique_ptr<UserInterface> UserInterface::Create(HWND owner_window, StartupScreen* startup_screen,
@@ -148,14 +159,17 @@ UserInterface::UserInterface(HWND owner_window, StartupScreen* startup_screen)
       help_directory_(program_directory_ + "HELP\\"),
       skin_directory_(program_directory_ + "SKIN\\"),
       owner_window_(owner_window),
-      startup_screen_(startup_screen) {}
+      startup_screen_(startup_screen) {
+  SetOwnCommandHandlers();
+}
 
 void UserInterface::ApplyEngineSettings() {
   engine_.SetInt(psPriority, ReadSetting(settings::kPriority));
 
-  int32_t buffer_size = ReadSetting(settings::kBufferSize);
-  if (buffer_size < 10) buffer_size = WriteSetting(settings::kBufferSize, 10);
-  if (buffer_size > 16) buffer_size = WriteSetting(settings::kBufferSize, 16);
+  // A stored size outside 10 ... 16 is brought into the range and stored so.
+  const int32_t stored_buffer_size = ReadSetting(settings::kBufferSize);
+  const int32_t buffer_size = std::clamp<int32_t>(stored_buffer_size, 10, 16);
+  if (buffer_size != stored_buffer_size) WriteSetting(settings::kBufferSize, buffer_size);
   engine_.SetInt(psBufferSize, buffer_size);
 
   engine_.SetInt(psOutputDevice, ReadSetting(settings::kOutputDevice));
@@ -179,27 +193,27 @@ void UserInterface::ReadInterfaceSettings() {
 void UserInterface::SetNotifyWindow(HWND window) const { engine_.SetWindow(psNotifyWindow, window); }
 
 int32_t UserInterface::ReadIntSetting(const char* name, int32_t default_value, bool store) const {
-  return melodeck::ReadIntSetting(kSettingsSection, name, default_value, store);
+  return melodeck::ReadIntSetting(settings::kSectionPlayer, name, default_value, store);
 }
 
 std::string UserInterface::ReadTextSetting(const char* name, const std::string& default_value, bool store) const {
-  return melodeck::ReadTextSetting(kSettingsSection, name, default_value, store);
+  return melodeck::ReadTextSetting(settings::kSectionPlayer, name, default_value, store);
 }
 
 void UserInterface::WriteIntSetting(const char* name, int32_t value) const {
-  melodeck::WriteIntSetting(kSettingsSection, name, value);
+  melodeck::WriteIntSetting(settings::kSectionPlayer, name, value);
 }
 
 void UserInterface::WriteTextSetting(const char* name, const std::string& value) const {
-  melodeck::WriteTextSetting(kSettingsSection, name, value);
+  melodeck::WriteTextSetting(settings::kSectionPlayer, name, value);
 }
 
 void UserInterface::ReadBlockSetting(const char* name, void* block, size_t size) const {
-  melodeck::ReadBlockSetting(kSettingsSection, name, block, size);
+  melodeck::ReadBlockSetting(settings::kSectionPlayer, name, block, size);
 }
 
 void UserInterface::WriteBlockSetting(const char* name, const void* data, size_t size) const {
-  melodeck::WriteBlockSetting(kSettingsSection, name, data, size);
+  melodeck::WriteBlockSetting(settings::kSectionPlayer, name, data, size);
 }
 
 void UserInterface::ShowStartupText(const std::string& text) const {
@@ -240,7 +254,7 @@ void UserInterface::ShowPosition(float /*seconds*/, bool /*sliders*/) {}
 void UserInterface::RedrawWaveDisplays() {}
 
 void UserInterface::DropFiles(HDROP drop) {
-  const std::vector<std::string> names = TakeDroppedNames(drop, kMaxDroppedName);
+  const std::vector<std::string> names = forms::TakeDroppedNames(drop, kMaxDroppedName);
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   if (playlist_) playlist_->AddDroppedOnSkin(names, shift);
 }

@@ -48,7 +48,6 @@ struct InterfaceFailure {
 
 class UserInterface {
  public:
-  static constexpr const char* kSettingsSection = "PL";
   // Shown (caption "MELODECK") when no skin made a main window; the program ends.
   static constexpr const char* kNoSkinText = "Can't Find UI.TXT File!";
 
@@ -75,7 +74,7 @@ class UserInterface {
   // The main skin window receives the engine's audio block messages.
   void SetNotifyWindow(HWND window) const;
 
-  // The settings store with the section fixed to "PL".
+  // The settings store with the section fixed to the player's.
   int32_t ReadIntSetting(const char* name, int32_t default_value, bool store) const;
   std::string ReadTextSetting(const char* name, const std::string& default_value, bool store) const;
   void WriteIntSetting(const char* name, int32_t value) const;
@@ -140,11 +139,16 @@ class UserInterface {
   int RepeatMode() const { return repeat_mode_; }
   int Shuffle() const { return shuffle_; }
   bool HelpMode() const { return help_mode_ != 0; }
-  // Commands of buttons that playback control, the menus and the other
-  // windows carry out (PLAY, STOP, MUSICMANAGER, POPUP, ...).
-  using CommandHandler = std::function<void(skin::SkinButton& button, skin::Command command)>;
-  void SetCommandHandler(CommandHandler handler) { command_handler_ = std::move(handler); }
-  const CommandHandler& GetCommandHandler() const { return command_handler_; }
+  // The commands that skin buttons hand to the interface, each carried out by
+  // the one handler the table holds for it. The interface's own (popups, the
+  // repeat, shuffle and help modes, the effects) are there from the start;
+  // playback control and the other windows add theirs (PLAY, MUSICMANAGER, ...).
+  // A command without a handler does nothing.
+  using CommandHandler = std::function<void(skin::SkinButton& button)>;
+  // Replaces the command's handler; an empty one removes it.
+  void SetCommandHandler(skin::Command command, CommandHandler handler);
+  bool HasCommandHandler(skin::Command command) const;
+  void RunSkinCommand(skin::SkinButton& button, skin::Command command);
   // Opens what a popup name names at a screen point: named skin windows here,
   // the menus through the menu handler; the owner's popup-open flag is set
   // meanwhile.
@@ -156,7 +160,8 @@ class UserInterface {
   UserInterface(HWND owner_window, StartupScreen* startup_screen);
   void ApplyEngineSettings();
   void ReadInterfaceSettings();
-  void RunSkinCommand(skin::SkinButton& button, skin::Command command);
+  void SetOwnCommandHandlers();
+  void OpenPopupBelowCursor(const std::string& name, skin::SkinObject* owner);
   class SkinBridge;
   friend class SkinBridge;
 
@@ -174,7 +179,7 @@ class UserInterface {
   int repeat_mode_ = 0;
   int shuffle_ = 0;
   int help_mode_ = 0;
-  CommandHandler command_handler_;
+  std::array<CommandHandler, skin::kCommandCount> command_handlers_;
   MenuHandler menu_handler_;
   Playlist* playlist_ = nullptr;
   std::vector<SongTextSink*> text_sinks_;

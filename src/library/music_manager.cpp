@@ -2,11 +2,10 @@
 
 #include <commctrl.h>
 
-#include "core/dropped_files.h"
-#include "settings/settings_store.h"
+#include "forms/dropped_files.h"
 #include "forms/program_files.h"
 #include "library/music_manager_status.h"
-#include "shell/command_line.h"
+#include "settings/settings_store.h"
 
 namespace melodeck {
 namespace {
@@ -15,7 +14,8 @@ constexpr int kStatusPanelRight[] = {80, 190, 370};  // widths 80, 110, 180
 
 }  // namespace
 
-MusicManager::MusicManager(HWND main_form, const std::string& startup_command_line, StartupText startup_text) {
+MusicManager::MusicManager(const std::string& startup_command_line, CommandLineHandOver hand_over,
+                           StartupText startup_text) {
   forms::RegisterWindowClass(kClassName, 0, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1)),
                              reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   const int left = ReadSetting(settings::kManagerLeft);
@@ -36,9 +36,8 @@ MusicManager::MusicManager(HWND main_form, const std::string& startup_command_li
   playlist_.SetListener(this);
   if (startup_command_line.empty()) {
     playlist_.LoadHistory(program_directory_);
-  } else if (main_form) {
-    SetWindowTextA(main_form, startup_command_line.c_str());
-    PostMessageA(main_form, shell::kCommandLineMessage, shell::kCommandLineParam, shell::kCommandLineParam);
+  } else if (hand_over) {
+    hand_over(startup_command_line);
   }
   RefreshStatus();
 }
@@ -85,7 +84,7 @@ std::string MusicManager::StatusText(int panel) const {
 }
 
 void MusicManager::FormDropFiles(HDROP drop) {
-  playlist_.AddDroppedNames(TakeDroppedNames(drop, kMaxDroppedName), false);
+  playlist_.AddDroppedNames(forms::TakeDroppedNames(drop, kMaxDroppedName), false);
 }
 
 void MusicManager::FormResize() {

@@ -1,7 +1,7 @@
 // The Music Manager window: an ordinary, normally hidden window that owns the
 // playlist for the whole run. At creation it fills the playlist from
-// HISTORY.PLA, or hands the program's command line to the main form; at
-// destruction it writes HISTORY.PLA. Its pages come later; now it shows the
+// HISTORY.PLA, or hands the program's command line on instead; at destruction
+// it writes HISTORY.PLA. Its pages come later; now it shows the
 // status bar and takes dropped files.
 #pragma once
 
@@ -12,19 +12,20 @@
 
 #include "forms/window.h"
 #include "library/playlist.h"
-#include "shell/shell_parts.h"
 
 namespace melodeck {
 
-class MusicManager final : public forms::Window, public shell::MusicManagerPart, private PlaylistListener {
+class MusicManager final : public forms::Window, private PlaylistListener {
  public:
   static constexpr const char* kClassName = "TFormMusicManager";
   static constexpr const char* kCaption = "Music Manager";
   static constexpr int kMinimumSize = 360;
 
   using StartupText = std::function<void(const std::string& text)>;
-  // main_form receives the command line (as its caption, then message 1147).
-  MusicManager(HWND main_form, const std::string& startup_command_line, StartupText startup_text);
+  // Takes the program's command line, which then opens in place of the history.
+  using CommandLineHandOver = std::function<void(const std::string& command_line)>;
+  // An empty startup_command_line reads the history; any other is handed over.
+  MusicManager(const std::string& startup_command_line, CommandLineHandOver hand_over, StartupText startup_text);
   ~MusicManager() override;
 
   Playlist& PlaylistModel() { return playlist_; }
@@ -35,12 +36,11 @@ class MusicManager final : public forms::Window, public shell::MusicManagerPart,
   // The skin's views that follow the playlist (set while the interface exists).
   void SetPlaylistViewsRefresher(std::function<void()> refresh) { refresh_views_ = std::move(refresh); }
 
-  // shell::MusicManagerPart
-  int PlaylistCount() const override { return playlist_.Count(); }
-  void RemoveAll() override { playlist_.RemoveAll(); }
-  void AddFile(const std::string& path) override { playlist_.AddFile(path); }
-  void LoadPlaylistFile(const std::string& path) override { playlist_.LoadPlaylistFile(path); }
-  void RefreshStatus() override;
+  int PlaylistCount() const { return playlist_.Count(); }
+  void RemoveAll() { playlist_.RemoveAll(); }
+  void AddFile(const std::string& path) { playlist_.AddFile(path); }
+  void LoadPlaylistFile(const std::string& path) { playlist_.LoadPlaylistFile(path); }
+  void RefreshStatus();
 
   std::string StatusText(int panel) const;
 

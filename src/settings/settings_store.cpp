@@ -21,14 +21,14 @@ std::string UpperCase(const char* text) {
 
 // Opens (creating when missing) the section key below the product key; the empty
 // section is the product key itself. existed_before tells whether it was there.
-forms::UniqueRegistryKey OpenSection(const char* section, bool* existed_before = nullptr) {
+UniqueRegistryKey OpenSection(const char* section, bool* existed_before = nullptr) {
   std::string path = settings::kProductKeyPath;
   std::string upper = UpperCase(section);
   if (!upper.empty()) path += "\\" + upper;
   forms::UniqueRegistryKey key;
   DWORD disposition = 0;
-  char key_class[] = "QVT";
-  LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, key_class, REG_OPTION_NON_VOLATILE,
+  std::string key_class = settings::kVendorKeyName;
+  LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, key_class.data(), REG_OPTION_NON_VOLATILE,
                             KEY_ALL_ACCESS, nullptr, key.Receive(), &disposition);
   if (rc != ERROR_SUCCESS) key.Release();
   if (existed_before) *existed_before = rc == ERROR_SUCCESS && disposition == REG_OPENED_EXISTING_KEY;
@@ -132,6 +132,18 @@ void ReadBlockSetting(const char* section, const char* name, void* block, size_t
   }
 }
 
+void WriteIntSetting(const char* section, const char* name, int32_t value) {
+  if (g_registry_disabled) return;
+  forms::UniqueRegistryKey key = OpenSection(section);
+  if (key) StoreInt(key.Get(), UpperCase(name), value);
+}
+
+void WriteTextSetting(const char* section, const char* name, const std::string& value) {
+  if (g_registry_disabled) return;
+  forms::UniqueRegistryKey key = OpenSection(section);
+  if (key) StoreText(key.Get(), UpperCase(name), value);
+}
+
 void WriteBlockSetting(const char* section, const char* name, const void* data, size_t size) {
   if (g_registry_disabled) return;
   forms::UniqueRegistryKey key = OpenSection(section);
@@ -140,20 +152,12 @@ void WriteBlockSetting(const char* section, const char* name, const void* data, 
                  static_cast<DWORD>(size));
 }
 
-int32_t WriteIntSetting(const char* section, const char* name, int32_t value) {
-  return ReadIntSetting(section, name, value, true);
-}
-
-std::string WriteTextSetting(const char* section, const char* name, const std::string& value) {
-  return ReadTextSetting(section, name, value, true);
-}
-
 int32_t ReadSetting(const settings::IntSetting& setting) {
   return ReadIntSetting(setting.section, setting.name, setting.default_value, false);
 }
 
-int32_t WriteSetting(const settings::IntSetting& setting, int32_t value) {
-  return WriteIntSetting(setting.section, setting.name, value);
+void WriteSetting(const settings::IntSetting& setting, int32_t value) {
+  WriteIntSetting(setting.section, setting.name, value);
 }
 
 std::string ReadSetting(const settings::TextSetting& setting, const std::string& caller_default) {
@@ -161,8 +165,8 @@ std::string ReadSetting(const settings::TextSetting& setting, const std::string&
                          setting.default_value ? std::string(setting.default_value) : caller_default, false);
 }
 
-std::string WriteSetting(const settings::TextSetting& setting, const std::string& value) {
-  return WriteTextSetting(setting.section, setting.name, value);
+void WriteSetting(const settings::TextSetting& setting, const std::string& value) {
+  WriteTextSetting(setting.section, setting.name, value);
 }
 
 namespace {
@@ -170,8 +174,8 @@ namespace {
 // Opens parent (creating it when missing), deletes one subkey without subkeys.
 void DeleteSubkey(const char* parent_path, const char* subkey) {
   forms::UniqueRegistryKey parent;
-  char key_class[] = "QVT";
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, parent_path, 0, key_class, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+  std::string key_class = settings::kVendorKeyName;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, parent_path, 0, key_class.data(), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                       nullptr, parent.Receive(), nullptr) != ERROR_SUCCESS) {
     parent.Release();
     return;
@@ -183,8 +187,8 @@ void DeleteSubkey(const char* parent_path, const char* subkey) {
 
 void CleanUpRegistry() {
   for (const char* section : settings::kCleanUpSections) DeleteSubkey(settings::kProductKeyPath, section);
-  DeleteSubkey(settings::kVendorKeyPath, "MELODECK");
-  DeleteSubkey("Software", "QVT");
+  DeleteSubkey(settings::kVendorKeyPath, settings::kProductKeyName);
+  DeleteSubkey(settings::kSoftwareKeyPath, settings::kVendorKeyName);
 }
 
 void DisableRegistry() { g_registry_disabled = true; }

@@ -3,7 +3,8 @@
 // cache: each call opens the key, acts and closes it.
 //
 // Reads write a missing int or text value back as its default at once, so the
-// registry always holds a complete, editable set; a read with `store` set writes
+// registry always holds a complete, editable set. Writes go through the Write
+// functions; a read with `store` set (kept for the skin's saved values) writes
 // the given value and returns it.
 #pragma once
 
@@ -18,19 +19,18 @@ namespace melodeck {
 int32_t ReadIntSetting(const char* section, const char* name, int32_t default_value, bool store);
 std::string ReadTextSetting(const char* section, const char* name, const std::string& default_value,
                             bool store);
-// Writes by name, for values whose names are made at run time (a skin
-// window's saved place, a button's state); returns the value written.
-int32_t WriteIntSetting(const char* section, const char* name, int32_t value);
-std::string WriteTextSetting(const char* section, const char* name, const std::string& value);
 void ReadBlockSetting(const char* section, const char* name, void* block, size_t size);
+// Texts longer than the limit are cut to it.
+void WriteIntSetting(const char* section, const char* name, int32_t value);
+void WriteTextSetting(const char* section, const char* name, const std::string& value);
 void WriteBlockSetting(const char* section, const char* name, const void* data, size_t size);
 
 // The same through the settings table.
 int32_t ReadSetting(const settings::IntSetting& setting);
-int32_t WriteSetting(const settings::IntSetting& setting, int32_t value);
+void WriteSetting(const settings::IntSetting& setting, int32_t value);
 // For entries whose default the caller supplies (default_value null), pass it here.
 std::string ReadSetting(const settings::TextSetting& setting, const std::string& caller_default = {});
-std::string WriteSetting(const settings::TextSetting& setting, const std::string& value);
+void WriteSetting(const settings::TextSetting& setting, const std::string& value);
 
 // Deletes the sections, the product key and the vendor key, in that order; a key
 // that still holds subkeys (another product of the vendor) survives.

@@ -17,7 +17,7 @@ constexpr ItemType kRadio = ItemType::Radio;
 constexpr ItemType kSub = ItemType::Submenu;
 constexpr ItemType kSep = ItemType::Separator;
 
-constexpr MenuItemSpec kItems[] = {
+constexpr MenuItemDefinition kItems[] = {
     {Id::MSPlayer, "MSPlayer", "Player", kSys, Id::None, kCmd, true},
     {Id::MSMusicManager, "MSMusicManager", "Music Manager", kSys, Id::None, kCmd, true},
     {Id::MSConfiguration, "MSConfiguration", "Configuration", kSys, Id::None, kCmd, true},
@@ -161,16 +161,16 @@ void LeaveModes(WindowMenuTarget& target, std::initializer_list<WindowMode> mode
 
 }  // namespace
 
-std::span<const MenuItemSpec> MenuItems() { return kItems; }
+std::span<const MenuItemDefinition> MenuItems() { return kItems; }
 
-const MenuItemSpec* FindMenuItem(MenuItemId id) {
-  for (const MenuItemSpec& item : kItems)
+const MenuItemDefinition* FindMenuItem(MenuItemId id) {
+  for (const MenuItemDefinition& item : kItems)
     if (item.id == id) return &item;
   return nullptr;
 }
 
-const MenuItemSpec* FindMenuItem(std::string_view name) {
-  for (const MenuItemSpec& item : kItems)
+const MenuItemDefinition* FindMenuItem(std::string_view name) {
+  for (const MenuItemDefinition& item : kItems)
     if (name == item.name) return &item;
   return nullptr;
 }
@@ -312,14 +312,14 @@ bool ControlMenuState::Choose(MenuItemId id, MenuEngine& engine) {
     Check(id, mark);
     engine.Broadcast("SHUFFLESTATE", 0, mark ? 1 : 0);
   } else {
-    const MenuItemSpec* item = FindMenuItem(id);
+    const MenuItemDefinition* item = FindMenuItem(id);
     return item && (item->menu == MenuKind::SoundControl || item->menu == MenuKind::SongControl);
   }
   return true;
 }
 
 bool ControlMenuState::ChooseWindowItem(MenuItemId id, WindowMenuTarget& target) {
-  const MenuItemSpec* item = FindMenuItem(id);
+  const MenuItemDefinition* item = FindMenuItem(id);
   if (!item || item->menu != MenuKind::Window) return false;
   if (id == Id::MWMinimize) {
     target.Minimize();

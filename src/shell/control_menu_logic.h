@@ -124,7 +124,7 @@ static_assert(static_cast<std::size_t>(MenuItemId::MWClose) < kMenuItemSlots);
 enum class ItemType { Command, Radio, Submenu, Separator };
 
 // One row of the design: the language files replace captions by name.
-struct MenuItemSpec {
+struct MenuItemDefinition {
   MenuItemId id;
   const char* name;
   const char* caption;
@@ -135,9 +135,9 @@ struct MenuItemSpec {
 };
 
 // Every item of the four menus in design order.
-std::span<const MenuItemSpec> MenuItems();
-const MenuItemSpec* FindMenuItem(MenuItemId id);
-const MenuItemSpec* FindMenuItem(std::string_view name);
+std::span<const MenuItemDefinition> MenuItems();
+const MenuItemDefinition* FindMenuItem(MenuItemId id);
+const MenuItemDefinition* FindMenuItem(std::string_view name);
 
 // The 32-bit pattern of a float value, as the command bus carries it.
 uint32_t FloatBits(float value);

@@ -82,7 +82,7 @@ class PopupTargetWindow final : public WindowMenuTarget {
 }  // namespace
 
 ControlMenus::ControlMenus(HWND owner, ControlMenuHooks hooks) : owner_(owner), hooks_(std::move(hooks)) {
-  for (const MenuItemSpec& item : MenuItems()) {
+  for (const MenuItemDefinition& item : MenuItems()) {
     captions_[IndexOf(item.id)] = item.caption;
     visible_[IndexOf(item.id)] = item.visible;
   }
@@ -98,7 +98,7 @@ void ControlMenus::Attach(UserInterface* ui) {
 void ControlMenus::Build(MenuKind menu) {
   auto built = std::make_unique<forms::PopupMenu>();
   std::array<HMENU, kMenuItemSlots> submenus{};
-  for (const MenuItemSpec& item : MenuItems()) {
+  for (const MenuItemDefinition& item : MenuItems()) {
     if (item.menu != menu || !visible_[IndexOf(item.id)]) continue;
     HMENU into = item.submenu == Id::None ? nullptr : submenus[IndexOf(item.submenu)];
     if (item.submenu != Id::None && !into) continue;  // its submenu is hidden
@@ -117,7 +117,7 @@ void ControlMenus::Build(MenuKind menu) {
 
 void ControlMenus::ShowMarks(MenuKind menu) {
   forms::PopupMenu& shown = *menus_[Slot(menu)];
-  for (const MenuItemSpec& item : MenuItems()) {
+  for (const MenuItemDefinition& item : MenuItems()) {
     if (item.menu != menu || item.type == ItemType::Separator || item.type == ItemType::Submenu) continue;
     shown.SetChecked(static_cast<UINT>(item.id), state_.Checked(item.id));
     shown.SetEnabled(static_cast<UINT>(item.id), state_.Enabled(item.id));
@@ -161,7 +161,7 @@ void ControlMenus::Open(skin::PopupTarget target, skin::Point at, skin::SkinObje
 }
 
 bool ControlMenus::Choose(UINT id) {
-  const MenuItemSpec* item = FindMenuItem(static_cast<MenuItemId>(id));
+  const MenuItemDefinition* item = FindMenuItem(static_cast<MenuItemId>(id));
   if (!item || item->type == ItemType::Separator || item->type == ItemType::Submenu) return false;
   switch (item->menu) {
     case MenuKind::System:
@@ -253,7 +253,7 @@ void ControlMenus::TakeBackKeepDown() {
 }
 
 bool ControlMenus::SetItemCaption(const std::string& name, const std::string& caption) {
-  const MenuItemSpec* item = FindMenuItem(name);
+  const MenuItemDefinition* item = FindMenuItem(name);
   if (!item) return false;
   captions_[IndexOf(item->id)] = caption;
   Build(item->menu);
@@ -261,7 +261,7 @@ bool ControlMenus::SetItemCaption(const std::string& name, const std::string& ca
 }
 
 bool ControlMenus::SetItemVisible(const std::string& name, bool visible) {
-  const MenuItemSpec* item = FindMenuItem(name);
+  const MenuItemDefinition* item = FindMenuItem(name);
   if (!item) return false;
   visible_[IndexOf(item->id)] = visible;
   Build(item->menu);

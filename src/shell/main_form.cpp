@@ -26,6 +26,11 @@ constexpr int kDesignHeight = 240;
 
 }  // namespace
 
+void HandCommandLineTo(HWND main_form, const std::string& command_line) {
+  SetWindowTextA(main_form, command_line.c_str());
+  PostMessageA(main_form, kCommandLineMessage, kCommandLineParam, kCommandLineParam);
+}
+
 MainForm::MainForm(HWND owner, const ShellParts& parts) : parts_(parts) {
   forms::RegisterWindowClass(kMainFormClass, 0, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1)),
                              static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));

@@ -17,6 +17,10 @@ namespace melodeck::shell {
 
 inline constexpr const char* kMainFormClass = "TFormMain";
 
+// Hands a command line to a main form, this run's or a running copy's: its
+// caption becomes the line, then the command-line message is posted.
+void HandCommandLineTo(HWND main_form, const std::string& command_line);
+
 class MainForm final : public forms::Window, public StartupScreen {
  public:
   static constexpr UINT kPumpInterval = 50;  // ms
@@ -34,13 +38,15 @@ class MainForm final : public forms::Window, public StartupScreen {
   void ShowStartupText(const std::string& text) override;
   bool StartupScreenShown() const { return startup_screen_shown_ != 0; }
 
-  // Start-up step 9: builds the interface and starts the pump. On failure
-  // returns false with the failure to show; nothing has been built.
+  // The last start-up step, once the Music Manager and the Configuration
+  // window exist: builds the interface and its playback, starts the pump and
+  // loads the first song. On failure returns false with the failure to show;
+  // nothing has been built.
   bool StartInterface(InterfaceFailure* failure);
 
   void SetMusicManager(MusicManagerPart* music_manager) { music_manager_ = music_manager; }
   // Made by the parts' make_playback when the interface is built.
-  void AttachPlayback(std::unique_ptr<PlaybackHost> playback) { playback_ = std::move(playback); }
+  void AttachPlayback(std::shared_ptr<PlaybackHost> playback) { playback_ = std::move(playback); }
 
   UserInterface* Interface() const { return interface_.get(); }
   // The system, sound control, song control and window menus (not made when Failed()).
@@ -61,7 +67,7 @@ class MainForm final : public forms::Window, public StartupScreen {
 
   const ShellParts& parts_;
   std::unique_ptr<UserInterface> interface_;
-  std::unique_ptr<PlaybackHost> playback_;
+  std::shared_ptr<PlaybackHost> playback_;
   MusicManagerPart* music_manager_ = nullptr;
   int startup_screen_shown_ = 0;
   bool live_hotkeys_ = false;

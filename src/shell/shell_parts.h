@@ -39,16 +39,18 @@ class ConfigurationPart {
 };
 
 struct ShellParts {
-  // Start-up step 7. The Music Manager reads the previous run's playlist, or,
+  // Made first of the parts, while the start-up screen shows "Initializing
+  // MusicManager...". The Music Manager reads the previous run's playlist, or,
   // when the program was started with a command line, hands that line to the
   // main form (caption, then the command-line message) instead.
   std::function<std::unique_ptr<MusicManagerPart>(MainForm& main_form, const std::string& startup_command_line)>
       make_music_manager;
-  // Start-up step 8.
+  // Made after the Music Manager and before the interface ("Initializing
+  // Configuration..."); shown on its System page when the start asks for it.
   std::function<std::unique_ptr<ConfigurationPart>(MainForm& main_form)> make_configuration;
   // Playback control over the interface, made right after the interface and
-  // dropped before it.
-  std::function<std::unique_ptr<PlaybackHost>(UserInterface& ui)> make_playback;
+  // dropped before it (with whatever keeps it wired to the interface).
+  std::function<std::shared_ptr<PlaybackHost>(UserInterface& ui)> make_playback;
   // Runs once the interface exists, before the pump starts: captures the joystick.
   std::function<void(UserInterface& ui)> interface_started;
   // Live hot keys, polled on every pump tick while UseHotkey is on.

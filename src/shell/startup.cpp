@@ -35,10 +35,7 @@ bool HandOverToRunningCopy(ApplicationWindow& application, const std::string& co
   // Our own window must not be the one found.
   application.SetTitle("_" + title);
   if (!FindWindowA(kApplicationClass, title.c_str())) return false;
-  if (HWND running = FindWindowA(kMainFormClass, nullptr)) {
-    SetWindowTextA(running, command_line.c_str());
-    PostMessageA(running, kCommandLineMessage, kCommandLineParam, kCommandLineParam);
-  }
+  if (HWND running = FindWindowA(kMainFormClass, nullptr)) HandCommandLineTo(running, command_line);
   return true;
 }
 

@@ -13,6 +13,18 @@
 namespace melodeck {
 namespace {
 
+// The settings playback control hands the engine, by name, so a log reads as
+// what was set.
+std::string SettingName(PlayerSetting setting) {
+  switch (setting) {
+    case psSongVolume: return "SongVolume";
+    case psSongSpeed: return "SongSpeed";
+    case psFileType: return "FileType";
+    case psMusicDataSize: return "MusicDataSize";
+    default: return "setting " + std::to_string(setting);
+  }
+}
+
 // An engine that keeps pvState as the real one does: open leaves it stopped,
 // play starts only what opened, and a song ends when the test says so.
 class FakeEngine : public PlaybackEngine {
@@ -21,13 +33,13 @@ class FakeEngine : public PlaybackEngine {
   float Length() const override { return length; }
   float Position() const override { return position; }
   void SetInt(PlayerSetting setting, int32_t value) override {
-    log.push_back("set " + std::to_string(setting) + " " + std::to_string(value));
+    log.push_back("set " + SettingName(setting) + " " + std::to_string(value));
   }
   void SetFloat(PlayerSetting setting, float value) override {
-    log.push_back("set " + std::to_string(setting) + " " + std::to_string(static_cast<int>(value)));
+    log.push_back("set " + SettingName(setting) + " " + std::to_string(static_cast<int>(value)));
   }
   void SetText(PlayerSetting setting, const std::string& text) override {
-    log.push_back("set " + std::to_string(setting) + " " + text);
+    log.push_back("set " + SettingName(setting) + " " + text);
   }
   void Action(PlayerAction action, const std::string& text) override {
     switch (action) {
@@ -156,7 +168,8 @@ TEST_F(PlaybackTest, LoadSongHandsTheSongsOwnSettingsBeforeOpening) {
   song.Speed = 110;
   engine_.lengths[song.FilePath] = 42.5f;
   playback_.LoadSong(&song);
-  EXPECT_EQ((std::vector<std::string>{"set 119 80", "set 120 110", "set 100 3", "set 101 123456", "open C:\\M\\X.SH"}),
+  EXPECT_EQ((std::vector<std::string>{"set SongVolume 80", "set SongSpeed 110", "set FileType 3",
+                                      "set MusicDataSize 123456", "open C:\\M\\X.SH"}),
             engine_.log);
   EXPECT_FLOAT_EQ(42.5f, song.PlayTime) << "the given record learns the length";
   EXPECT_EQ("x", playback_.CurrentSong().Title);
@@ -179,7 +192,7 @@ TEST_F(PlaybackTest, WithoutAutoReadTheFileIsReadAtLoadKeepingTheRowsVolumeAndSp
   playback_.LoadSong(&row);
   EXPECT_EQ(kFileTypeUnreadable, row.FileType) << "the missing file was looked at";
   EXPECT_EQ("C:\\NOWHERE\\GONE.MP3", row.FilePath);
-  EXPECT_EQ((std::vector<std::string>{"set 119 70", "set 120 120", "set 100 0", "set 101 ",
+  EXPECT_EQ((std::vector<std::string>{"set SongVolume 70", "set SongSpeed 120", "set FileType 0", "set MusicDataSize ",
                                       "open C:\\NOWHERE\\GONE.MP3"}),
             engine_.log);
 }
@@ -195,8 +208,8 @@ TEST_F(PlaybackTest, PlayPausesResumesAndReloadsOnlyFromStopped) {
   playback_.Stop();  // the row is the current song again, with its new volume
   engine_.log.clear();
   playback_.Play();
-  EXPECT_EQ((std::vector<std::string>{"set 119 90", "set 120 100", "set 100 1", "set 101 ", "open " + PathOf(0),
-                                      "play"}),
+  EXPECT_EQ((std::vector<std::string>{"set SongVolume 90", "set SongSpeed 100", "set FileType 1",
+                                      "set MusicDataSize ", "open " + PathOf(0), "play"}),
             engine_.log);
   EXPECT_TRUE(playback_.IsPlaying());
 

@@ -64,7 +64,7 @@ class MusicManagerTest : public ::testing::Test {
 TEST_F(MusicManagerTest, ReadsTheHistoryAtCreationAndWritesItWhenDestroyed) {
   WriteHistory({"C:\\MUSIC\\ONE.MP3", "C:\\MUSIC\\TWO.WAV"});
   {
-    MusicManager manager(nullptr, "", Recorder());
+    MusicManager manager("", nullptr, Recorder());
     EXPECT_EQ((std::vector<std::string>{"Loading History..."}), startup_texts_);
     EXPECT_FALSE(IsWindowVisible(manager.Handle())) << "created hidden";
     EXPECT_EQ(2, manager.PlaylistCount());
@@ -77,27 +77,21 @@ TEST_F(MusicManagerTest, ReadsTheHistoryAtCreationAndWritesItWhenDestroyed) {
             HistoryRows());
 }
 
-TEST_F(MusicManagerTest, AStartupCommandLineGoesToTheMainFormInsteadOfTheHistory) {
+TEST_F(MusicManagerTest, AStartupCommandLineIsHandedOverInsteadOfReadingTheHistory) {
   WriteHistory({"C:\\MUSIC\\ONE.MP3"});
-  HWND form = CreateWindowExA(0, "STATIC", "Melodeck", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(nullptr, form);
+  std::vector<std::string> handed_over;
   {
-    MusicManager manager(form, "C:\\MUSIC\\NEW.MP3", Recorder());
+    MusicManager manager("C:\\MUSIC\\NEW.MP3", [&](const std::string& line) { handed_over.push_back(line); },
+                         Recorder());
     EXPECT_EQ(0, manager.PlaylistCount());
-    EXPECT_EQ("C:\\MUSIC\\NEW.MP3", wintest::WindowText(form));
-    MSG msg{};
-    ASSERT_TRUE(PeekMessageA(&msg, form, 1147, 1147, PM_REMOVE));
-    EXPECT_EQ(123u, msg.wParam);
-    EXPECT_EQ(123, msg.lParam);
-    EXPECT_FALSE(PeekMessageA(&msg, form, 1147, 1147, PM_REMOVE)) << "posted once";
+    EXPECT_EQ((std::vector<std::string>{"C:\\MUSIC\\NEW.MP3"}), handed_over) << "handed over once";
   }
   EXPECT_TRUE(HistoryRows().empty()) << "the unread history is replaced by the (empty) list";
-  DestroyWindow(form);
 }
 
 TEST_F(MusicManagerTest, DroppedFilesAreAppendedAndOverlongNamesLeftOut) {
   WriteHistory({"C:\\MUSIC\\ONE.MP3"});
-  MusicManager manager(nullptr, "", Recorder());
+  MusicManager manager("", nullptr, Recorder());
   std::string overlong = "C:\\" + std::string(300, 'x') + ".MP3";
   SendMessageA(manager.Handle(), WM_DROPFILES,
                reinterpret_cast<WPARAM>(MakeDrop({"C:\\D\\A.MP3", overlong, "C:\\D\\B.WAV"})), 0);
@@ -108,7 +102,7 @@ TEST_F(MusicManagerTest, DroppedFilesAreAppendedAndOverlongNamesLeftOut) {
 }
 
 TEST_F(MusicManagerTest, ClosingOnlyHidesAndTheWindowKeepsItsMinimumSize) {
-  MusicManager manager(nullptr, "", Recorder());
+  MusicManager manager("", nullptr, Recorder());
   manager.ShowPlaylistPage();
   EXPECT_TRUE(IsWindowVisible(manager.Handle()));
   SendMessageA(manager.Handle(), WM_CLOSE, 0, 0);

@@ -76,9 +76,14 @@ TEST_F(SettingsStoreTest, StoredValuesWinOverDefaultsAndNamesIgnoreCase) {
   EXPECT_EQ(42, ReadIntSetting("pl", "tintr", 100, false));
   WriteSetting(settings::kFontName, "Tahoma");
   EXPECT_EQ("Tahoma", ReadTextSetting("Pl", "FONTNAME", "", false));
-  // A forced write stores and returns the given value even when one is stored.
-  EXPECT_EQ(7, ReadIntSetting("PL", "TintR", 7, true));
+  // A write replaces a stored value, whatever the case of its names.
+  WriteIntSetting("pl", "tintr", 7);
   EXPECT_EQ(7, ReadSetting(settings::kTintR));
+  WriteTextSetting("PL", "FontName", "Arial");
+  EXPECT_EQ("Arial", ReadSetting(settings::kFontName));
+  // A read with the store flag writes the given value and returns it.
+  EXPECT_EQ(9, ReadIntSetting("PL", "TintR", 9, true));
+  EXPECT_EQ(9, ReadSetting(settings::kTintR));
 }
 
 TEST_F(SettingsStoreTest, EmptySectionIsTheProductKey) {
@@ -207,7 +212,8 @@ TEST_F(SettingsStoreTest, DisabledRegistryReadsZeroWritesNothingAndCleanUpRemove
   CleanUpRegistry();
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, kProduct));
   EXPECT_EQ(0, ReadSetting(settings::kTintB));
-  EXPECT_EQ(0, WriteSetting(settings::kBufferSize, 14));
+  WriteSetting(settings::kBufferSize, 14);
+  WriteTextSetting("PL", "FontName", "Arial");
   EXPECT_EQ("", ReadSetting(settings::kSkin[0]));
   float block[2] = {3, 3};
   WriteBlockSetting("PL", "EQSet", block, sizeof(block));

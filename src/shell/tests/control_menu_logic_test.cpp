@@ -101,13 +101,13 @@ using Calls = std::vector<std::string>;
 TEST(ControlMenuItems, NamesAndIdsAreUniqueAndEveryItemSitsInASubmenuOfItsOwnMenu) {
   std::set<std::string> names;
   std::set<int> ids;
-  for (const MenuItemSpec& item : MenuItems()) {
+  for (const MenuItemDefinition& item : MenuItems()) {
     EXPECT_TRUE(names.insert(item.name).second) << item.name;
     EXPECT_TRUE(ids.insert(static_cast<int>(item.id)).second) << item.name;
     EXPECT_EQ(&item, FindMenuItem(item.name));
     EXPECT_EQ(&item, FindMenuItem(item.id));
     if (item.submenu != Id::None) {
-      const MenuItemSpec* parent = FindMenuItem(item.submenu);
+      const MenuItemDefinition* parent = FindMenuItem(item.submenu);
       ASSERT_NE(nullptr, parent) << item.name;
       EXPECT_EQ(ItemType::Submenu, parent->type) << item.name;
       EXPECT_EQ(item.menu, parent->menu) << item.name;

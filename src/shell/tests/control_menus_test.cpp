@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "settings/settings_store.h"
+#include "core/interface_playback.h"
 #include "forms/program_files.h"
+#include "library/playlist.h"
+#include "settings/settings_store.h"
 #include "shell/main_form.h"
 #include "skin/win32/skin_window.h"
 #include "testing/wintest.h"
@@ -131,6 +133,49 @@ class ControlMenusTest : public ::testing::Test {
   std::vector<std::string> documents_;
   std::unique_ptr<MainForm> form_;
 };
+
+// The interface's command table on a real skin: the effect buttons run from
+// the menu reach it as the buttons do.
+TEST_F(ControlMenusTest, EachButtonCommandRunsTheOneHandlerTheInterfaceHoldsForIt) {
+  using skin::Command;
+  Start(kSkinWithStateButtons);
+  for (Command own : {Command::Popup, Command::TopState, Command::PopupState, Command::DockingState,
+                      Command::OpenFile, Command::ShuffleState, Command::RepeatState, Command::HelpState,
+                      Command::EqState, Command::TeState, Command::CrState, Command::WsState, Command::VrState}) {
+    EXPECT_TRUE(Ui().HasCommandHandler(own)) << skin::CommandName(own);
+  }
+
+  // Playback control adds the song buttons and takes them away again.
+  Playlist playlist;
+  std::vector<std::string> shown;
+  {
+    InterfacePlayback::Hooks hooks;
+    hooks.show_music_manager = [&] { shown.push_back("music manager"); };
+    InterfacePlayback playback(Ui(), playlist, std::move(hooks));
+    for (Command song : {Command::Play, Command::Stop, Command::NextSong, Command::PrevSong, Command::MusicManager})
+      EXPECT_TRUE(Ui().HasCommandHandler(song)) << skin::CommandName(song);
+    Ui().RunSkinCommand(static_cast<skin::SkinButton&>(*Object("TE")), Command::MusicManager);
+    EXPECT_EQ((std::vector<std::string>{"music manager"}), shown);
+  }
+  EXPECT_FALSE(Ui().HasCommandHandler(Command::Play));
+  EXPECT_TRUE(Ui().HasCommandHandler(Command::TeState)) << "the interface's own stay";
+
+  // A replaced handler is the only one that runs: the engine hears the menu, not the button.
+  std::vector<int> states;
+  Ui().SetCommandHandler(Command::TeState,
+                         [&](skin::SkinButton& button) { states.push_back(button.command_state()); });
+  Send(Id::ControlTE);
+  EXPECT_EQ((std::vector<int>{2}), states);
+  EXPECT_EQ((std::vector<std::string>{"set 108 2"}), EngineSets());
+
+  // Without a handler the button's command does nothing, and nothing breaks.
+  Ui().SetCommandHandler(Command::TeState, nullptr);
+  ClearEngineLog();
+  Send(Id::ControlTE);
+  EXPECT_EQ(1u, states.size());
+  EXPECT_EQ(1u, EngineSets().size()) << "the menu's own setting only";
+  Ui().RunSkinCommand(static_cast<skin::SkinButton&>(*Object("TE")), Command::Configuration);
+}
 
 TEST_F(ControlMenusTest, KeepDownLowersTheEngineAndTheShutdownTakesItBack) {
   Start(kSkinWithStateButtons);

@@ -200,6 +200,19 @@ TEST_F(MainFormTest, CommandLineMessageOpensSongsAndPlaylistsByTheirEnding) {
   }
 }
 
+TEST_F(MainFormTest, AHandedOverCommandLineBecomesTheCaptionAndOneMessage) {
+  HWND form = CreateWindowExA(0, "STATIC", "Melodeck", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, form);
+  HandCommandLineTo(form, "C:\\MUSIC\\NEW.MP3");
+  EXPECT_EQ("C:\\MUSIC\\NEW.MP3", wintest::WindowText(form));
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageA(&msg, form, 1147, 1147, PM_REMOVE));
+  EXPECT_EQ(123u, msg.wParam);
+  EXPECT_EQ(123, msg.lParam);
+  EXPECT_FALSE(PeekMessageA(&msg, form, 1147, 1147, PM_REMOVE)) << "posted once";
+  DestroyWindow(form);
+}
+
 TEST_F(MainFormTest, JoystickMessagesGoToTheJoystickHandler) {
   WithoutStartupScreen();
   std::vector<UINT> routed;

@@ -1,6 +1,6 @@
-#include "core/dropped_files.h"
+#include "forms/dropped_files.h"
 
-namespace melodeck {
+namespace melodeck::forms {
 
 std::vector<std::string> TakeDroppedNames(HDROP drop, size_t max_length) {
   std::vector<std::string> names;
@@ -17,4 +17,4 @@ std::vector<std::string> TakeDroppedNames(HDROP drop, size_t max_length) {
   return names;
 }
 
-}  // namespace melodeck
+}  // namespace melodeck::forms

@@ -1,4 +1,4 @@
-// A stand-in engine library for the shell's tests. It exports the three engine
+// A stand-in engine library for the interface's and the shell's tests. It exports the three engine
 // functions (or fewer, or hands out a null variable, by build variant) and
 // appends what it is told to engine.log beside itself.
 #include <windows.h>

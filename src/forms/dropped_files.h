@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-namespace melodeck {
+namespace melodeck::forms {
 
 // Every dropped name of at most max_length characters, in drop order; longer
 // names are left out rather than cut. Finishes the drop (the handle is freed).
 std::vector<std::string> TakeDroppedNames(HDROP drop, size_t max_length);
 
-}  // namespace melodeck
+}  // namespace melodeck::forms
