@@ -27,6 +27,9 @@ inline constexpr const char* kKeyClass = "QVT";
 inline constexpr const char* kFileClass = "MELODECK.FILE";
 inline constexpr const char* kExtensionKeys[] = {".MP3", ".MP2", ".M3u", ".WAV", ".SH", ".PLA", ".VQF"};
 
+// Asked, with Retry and Cancel, while the player runs.
+inline constexpr const char* kPlayerRunningText = "Melodeck is running. Please close it, then choose Retry.";
+
 // Windows' classic limit on a full path, terminating zero included.
 inline constexpr size_t kMaxPath = 260;
 

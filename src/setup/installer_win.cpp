@@ -27,8 +27,7 @@ bool PlayerIsRunning() {
 
 bool WaitForPlayerToClose(HWND owner) {
   while (PlayerIsRunning()) {
-    if (ShowBox(owner, "Melodeck is running. Please close it, then choose Retry.",
-                MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
+    if (ShowBox(owner, kPlayerRunningText, MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
       return false;
   }
   return true;

@@ -54,8 +54,6 @@ std::string ConfirmationText(const std::string& folder);
 inline constexpr const char* kCanceledText = "Uninstallation canceled.";
 inline constexpr const char* kFailedText = "Uninstallation failed!";
 inline constexpr const char* kCompletedText = "Uninstallation completed. Thank you for using Melodeck.";
-inline constexpr const char* kPlayerRunningText =
-    "Melodeck is running. Please close it, then choose Retry.";
 std::string CopyFailedText(const std::string& source, const std::string& destination);
 // The closing message when parts of the installation could not be removed.
 std::string RemainsText(const std::vector<std::string>& remaining);
