@@ -240,6 +240,13 @@ void SetupWindow::Install() {
   }
 
   const std::string target_folder = WithoutTrailingBackslash(target_);
+  if (installation::FileExists(target_folder)) {
+    installation::ShowBox(window_,
+                          "\"" + target_folder + "\" is a file, so Melodeck cannot be installed there. "
+                          "Please choose another folder.",
+                          MB_OK | MB_ICONERROR);
+    return;
+  }
   const bool target_existed = installation::FolderExists(target_folder);
   std::string from = ShellFileList({CopySource(setup_folder_)});
   std::string to = ShellFileList({target_folder});
@@ -251,7 +258,7 @@ void SetupWindow::Install() {
   int copied = SHFileOperationA(&copy);
   if (copied != 0 || copy.fAnyOperationsAborted || !installation::FileExists(PlayerPath(target_))) {
     RollBack(target_existed);
-    if (copied != 0 && copied != ERROR_CANCELLED && !copy.fAnyOperationsAborted) {
+    if (copied != ERROR_CANCELLED && !copy.fAnyOperationsAborted) {
       installation::ShowBox(window_, "Melodeck could not be copied to \"" + target_ + "\".", MB_OK | MB_ICONERROR);
     }
     return;
@@ -287,7 +294,8 @@ void SetupWindow::Install() {
 
 void SetupWindow::RollBack(bool target_existed) {
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, installation::kEntryKeyPath);
-  if (!target_existed) installation::ShellDelete(window_, WithoutTrailingBackslash(target_));
+  const std::string target_folder = WithoutTrailingBackslash(target_);
+  if (!target_existed && installation::FolderExists(target_folder)) installation::ShellDelete(window_, target_folder);
 }
 
 }  // namespace melodeck::setup
