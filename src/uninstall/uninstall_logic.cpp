@@ -92,7 +92,9 @@ std::string RemovableFolder(const std::string& given) {
   } else if (folder.size() >= 2 && folder[0] == '\\' && folder[1] == '\\') {
     std::vector<std::string_view> share = PathParts(std::string_view(folder).substr(2));
     // Server and share, then at least one folder of their own; "\\?\" and "\\.\" are refused.
-    if (share.size() < 3 || share[0].empty() || share[1].empty() || share[0] == "?" || share[0] == ".") return {};
+    if (share.size() < 3 || share[0].empty() || share[1].empty() || share[0] == "?") return {};
+    for (std::string_view part : {share[0], share[1]})
+      if (part == "." || part == "..") return {};
     parts_start = 2 + share[0].size() + 1 + share[1].size() + 1;
   } else {
     return {};

@@ -67,6 +67,9 @@ TEST(UninstallFolder, OnlyAFullPathBelowARootMayBeRemoved) {
       {"\\\\SERVER\\SHARE", ""},
       {"\\\\SERVER\\SHARE\\", ""},
       {"\\\\?\\C:\\MELODECK", ""},
+      {"\\\\.\\C:\\MELODECK", ""},
+      {"\\\\..\\SHARE\\MELODECK", ""},
+      {"\\\\SERVER\\..\\MELODECK", ""},
       {"C:\\MUSIC\\*", ""},                   // wildcards
       {"C:\\MUS?C", ""},
       {"C:\\PROGRAM FILES\\..", ""},          // parts that walk elsewhere
