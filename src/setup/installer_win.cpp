@@ -89,6 +89,22 @@ FolderSize MeasureFolder(const std::string& folder) {
   return size;
 }
 
+bool HoldsCopiesOf(const std::string& to, const std::string& from) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path source(from);
+  const fs::path copy(to);
+  for (fs::recursive_directory_iterator it(source, error), end; !error && it != end; it.increment(error)) {
+    std::error_code file_error;
+    if (!it->is_regular_file(file_error)) continue;
+    fs::path copied = copy / fs::relative(it->path(), source, file_error);
+    if (file_error || !fs::is_regular_file(copied, file_error) ||
+        fs::file_size(copied, file_error) != it->file_size(file_error) || file_error)
+      return false;
+  }
+  return !error;
+}
+
 bool StartProgram(const std::string& program, const std::string& command_line, const std::string& folder) {
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);

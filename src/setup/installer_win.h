@@ -38,6 +38,9 @@ struct FolderSize {
 };
 FolderSize MeasureFolder(const std::string& folder);
 
+// Whether every file below `from` is below `to` too, with the same size.
+bool HoldsCopiesOf(const std::string& to, const std::string& from);
+
 // Starts a program by its full name, quoted on its command line, in a folder.
 bool StartProgram(const std::string& program, const std::string& command_line, const std::string& folder);
 

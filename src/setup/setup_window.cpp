@@ -256,7 +256,8 @@ void SetupWindow::Install() {
   copy.pFrom = from.c_str();
   copy.pTo = to.c_str();
   int copied = SHFileOperationA(&copy);
-  if (copied != 0 || copy.fAnyOperationsAborted || !installation::FileExists(PlayerPath(target_))) {
+  // The shell may skip a file it cannot read and still report success.
+  if (copied != 0 || copy.fAnyOperationsAborted || !installation::HoldsCopiesOf(target_folder, data)) {
     RollBack(target_existed);
     if (copied != ERROR_CANCELLED && !copy.fAnyOperationsAborted) {
       installation::ShowBox(window_, "Melodeck could not be copied to \"" + target_ + "\".", MB_OK | MB_ICONERROR);

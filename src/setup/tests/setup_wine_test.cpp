@@ -3,6 +3,8 @@
 // when its pictures are missing, and how it ends.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <filesystem>
 #include <string>
 
@@ -168,6 +170,42 @@ TEST_F(SetupWindowTest, WithoutFittingPicturesAPlainFaceNamesTheZones) {
   wintest::ProgramResult result = setup.Wait(10s);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0u);
+}
+
+TEST_F(SetupWindowTest, AFailedCopyLeavesNoEntryNoPlayerAndNoFolderOfItsOwn) {
+  wintest::ScopedRegistryCleanup entry(installer_testing::kEntryPath, HKEY_LOCAL_MACHINE);
+  fs::path folder = SetupFolder("failed_copy", true);
+  installer_testing::WriteFile(folder / "Data" / "MELODECK.EXE", "player");
+  installer_testing::WriteFile(folder / "Data" / "uninstall.exe", "uninstall");
+  installer_testing::WriteFile(folder / "Data" / "LOCKED.BIN", "held open by another program");
+  // Held open without sharing, so the shell cannot read it.
+  HANDLE locked = CreateFileA(WindowsPath(folder / "Data" / "LOCKED.BIN").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  char program_files[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0, program_files)));
+  const fs::path target = fs::path(program_files) / "Melodeck";
+  std::error_code ignored;
+  fs::remove_all(target, ignored);
+
+  wintest::RunningProgram setup(Command(folder), MELODECK_TEST_TMP_DIR);
+  HWND window = WaitForWindow(setup);
+  ASSERT_NE(window, nullptr);
+  wintest::Click(window, {160, 205});
+  // Whatever the shell and setup report is acknowledged; setup stays open.
+  int boxes = 0;
+  while (HWND box = wintest::WaitForTopWindow("#32770", "", 5s, setup.ProcessId())) {
+    ASSERT_LT(++boxes, 5) << wintest::WindowText(box);
+    installer_testing::Answer(box, IDOK);
+  }
+  CloseHandle(locked);
+  EXPECT_GE(boxes, 1);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_LOCAL_MACHINE, installer_testing::kEntryPath));
+
+  wintest::PressKey(VK_ESCAPE);
+  EXPECT_EQ(setup.Wait(10s).exit_code, 0u);
 }
 
 }  // namespace
