@@ -3,7 +3,7 @@
 #   make test    install what is missing, build every configuration, run every test tier
 #   make bench   speed and memory benchmarks beside the reference tools
 #   make fuzz    run every fuzz target for FUZZ_SECONDS (default 60) each
-#   make dist    lay out the program directory for win32 and win64 under dist/
+#   make dist    write dist/Melodeck-win64.zip and dist/Melodeck-win32.zip (setup.exe beside Data\) and check them
 #   make clean   remove build/ and dist/
 
 FUZZ_SECONDS ?= 60
@@ -35,7 +35,7 @@ fuzz: deps build-fuzz
 	@tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
 dist: deps build-win64 build-win32
-	@for c in win64 win32; do rm -rf dist/$$c; cmake --install build/$$c --prefix dist/$$c/Melodeck >/dev/null && echo "dist/$$c/Melodeck"; done
+	@tools/make-dist dist win64 win32
 
 clean:
 	rm -rf build dist

@@ -175,7 +175,9 @@ function(melodeck_program_target target)
   else()
     set(P_SUBDIR ".")
   endif()
-  install(TARGETS ${target} RUNTIME DESTINATION "${P_SUBDIR}" LIBRARY DESTINATION "${P_SUBDIR}")
+  install(TARGETS ${target} RUNTIME DESTINATION "${P_SUBDIR}" COMPONENT program
+                            LIBRARY DESTINATION "${P_SUBDIR}" COMPONENT program)
+  set_property(GLOBAL APPEND PROPERTY MELODECK_PROGRAM_TARGETS ${target})
 endfunction()
 
 # melodeck_program_files(DESTINATION dir FILES ...): data files copied into the
@@ -192,7 +194,7 @@ function(melodeck_program_files)
     set(out "${MELODECK_PROGRAM_DIR}/${P_DESTINATION}/${base}")
     add_custom_command(OUTPUT "${out}" COMMAND ${CMAKE_COMMAND} -E copy "${abs}" "${out}" DEPENDS "${abs}" VERBATIM)
     list(APPEND outputs "${out}")
-    install(FILES "${abs}" DESTINATION "${P_DESTINATION}")
+    install(FILES "${abs}" DESTINATION "${P_DESTINATION}" COMPONENT program)
   endforeach()
   # The copies must be made by a target of the same directory as their commands.
   get_property(count GLOBAL PROPERTY MELODECK_PROGRAM_FILE_TARGETS)
@@ -200,3 +202,38 @@ function(melodeck_program_files)
   add_custom_target(program_files_${n} ALL DEPENDS ${outputs})
   set_property(GLOBAL APPEND PROPERTY MELODECK_PROGRAM_FILE_TARGETS program_files_${n})
 endfunction()
+
+# The distribution folder: setup.exe and its pictures (install component
+# "setup") beside Data\, which holds the whole program directory (component
+# "program"). `make dist` zips it; the build lays it out under
+# build/<preset>/distribution/Melodeck for the end-to-end test.
+set(MELODECK_DISTRIBUTION_DIR "${CMAKE_BINARY_DIR}/distribution/Melodeck")
+
+# melodeck_setup_target(target FILES ...): the setup program and the files beside it.
+function(melodeck_setup_target target)
+  cmake_parse_arguments(S "" "" "FILES" ${ARGN})
+  install(TARGETS ${target} RUNTIME DESTINATION "." COMPONENT setup)
+  install(FILES ${S_FILES} DESTINATION "." COMPONENT setup)
+  set_property(GLOBAL APPEND PROPERTY MELODECK_SETUP_TARGETS ${target})
+endfunction()
+
+function(_melodeck_distribution_folder)
+  if(NOT MELODECK_WINDOWS)
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY MELODECK_PROGRAM_TARGETS)
+  get_property(files GLOBAL PROPERTY MELODECK_PROGRAM_FILE_TARGETS)
+  get_property(setup GLOBAL PROPERTY MELODECK_SETUP_TARGETS)
+  if(NOT setup)
+    return()
+  endif()
+  add_custom_target(distribution_folder ALL
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${MELODECK_DISTRIBUTION_DIR}"
+    COMMAND ${CMAKE_COMMAND} --install "${CMAKE_BINARY_DIR}" --prefix "${MELODECK_DISTRIBUTION_DIR}/Data"
+            --component program
+    COMMAND ${CMAKE_COMMAND} --install "${CMAKE_BINARY_DIR}" --prefix "${MELODECK_DISTRIBUTION_DIR}"
+            --component setup
+    COMMENT "Laying out the distribution folder" VERBATIM)
+  add_dependencies(distribution_folder ${programs} ${files} ${setup})
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _melodeck_distribution_folder)

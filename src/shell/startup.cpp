@@ -11,6 +11,7 @@
 #include "forms/message_loop.h"
 #include "shell/application_window.h"
 #include "shell/command_line.h"
+#include "shell/instance_mutex.h"
 #include "shell/main_form.h"
 
 namespace melodeck::shell {
@@ -30,7 +31,7 @@ bool CheckVersionStamp() {
 bool HandOverToRunningCopy(ApplicationWindow& application, const std::string& command_line,
                            forms::UniqueKernelHandle& mutex) {
   std::string title = application.Title();
-  mutex.Reset(CreateMutexA(nullptr, FALSE, (title + "CheckPreviousInstance").c_str()));
+  mutex.Reset(CreateMutexA(nullptr, FALSE, InstanceMutexName(title).c_str()));
   if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) return false;
   // Our own window must not be the one found.
   application.SetTitle("_" + title);

@@ -1,0 +1,302 @@
+#include "setup/setup_window.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <windowsx.h>
+
+#include <vector>
+
+#include "setup/installation.h"
+#include "setup/installer_win.h"
+
+namespace melodeck::setup {
+
+namespace {
+
+// A picture file of exactly the window's size, or nothing.
+HBITMAP LoadPicture(const std::string& path) {
+  auto picture = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  if (!picture) return nullptr;
+  BITMAP info{};
+  GetObject(picture, sizeof(info), &info);
+  if (info.bmWidth != kWindowWidth || info.bmHeight != kWindowHeight) {
+    DeleteObject(picture);
+    return nullptr;
+  }
+  return picture;
+}
+
+RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+void CopyPart(HDC dc, HDC picture_dc, const Rect& part) {
+  BitBlt(dc, part.left, part.top, part.Width(), part.Height(), picture_dc, part.left, part.top, SRCCOPY);
+}
+
+std::string WithoutTrailingBackslash(std::string folder) {
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+SetupWindow::SetupWindow(std::string setup_folder) : setup_folder_(std::move(setup_folder)) {
+  target_ = DefaultTarget(installation::ShellFolder(CSIDL_PROGRAM_FILES));
+}
+
+SetupWindow::~SetupWindow() {
+  if (window_) DestroyWindow(window_);
+}
+
+bool SetupWindow::Create() {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA window_class{};
+  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  window_class.lpfnWndProc = WindowProc;
+  window_class.hInstance = instance;
+  window_class.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  window_class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+  window_class.lpszClassName = kWindowClass;
+  if (!RegisterClassA(&window_class)) return false;
+
+  int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
+  int top = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
+  window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kWindowClass, kWindowClass, WS_POPUP, left, top,
+                            kWindowWidth, kWindowHeight, nullptr, nullptr, instance, this);
+  if (!window_) return false;
+
+  normal_.Reset(LoadPicture(setup_folder_ + kNormalPicture));
+  lit_.Reset(LoadPicture(setup_folder_ + kLitPicture));
+  LOGFONTA font{};
+  font.lfHeight = kFontHeight;
+  font_.Reset(CreateFontIndirectA(&font));
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  return true;
+}
+
+LRESULT CALLBACK SetupWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<SetupWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<SetupWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcA(window, message, wparam, lparam);
+  return self->OnMessage(message, wparam, lparam);
+}
+
+LRESULT SetupWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(lparam); return 0;
+    case WM_LBUTTONDOWN: OnLeftButtonDown(lparam); return 0;
+    case WM_KEYDOWN: OnKeyDown(wparam); return 0;
+    case WM_DESTROY:
+      SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      PostQuitMessage(0);
+      return 0;
+    default: return DefWindowProcA(window_, message, wparam, lparam);
+  }
+}
+
+void SetupWindow::OnPaint() {
+  PaintDc dc(window_);
+  Paint(dc.Get(), Repaint::kFull);
+}
+
+void SetupWindow::OnMouseMove(LPARAM lparam) {
+  if (!hover_.MoveTo(static_cast<uint16_t>(LOWORD(lparam)), static_cast<uint16_t>(HIWORD(lparam)))) return;
+  WindowDc dc(window_);
+  Paint(dc.Get(), Repaint::kBand);
+}
+
+void SetupWindow::OnLeftButtonDown(LPARAM lparam) {
+  // The point of the click, not the zone hovered last: after the folder
+  // browser closes, no move has told us where the pointer is.
+  OnMouseMove(lparam);
+  switch (hover_.Hovered()) {
+    case Zone::kChooseFolder: ChooseFolder(); break;
+    case Zone::kInstall: Install(); break;
+    case Zone::kExit: DestroyWindow(window_); break;
+    case Zone::kNone: break;
+  }
+}
+
+void SetupWindow::OnKeyDown(WPARAM key) {
+  if (key == VK_ESCAPE) DestroyWindow(window_);
+}
+
+void SetupWindow::Paint(HDC dc, Repaint mode) {
+  if (HasPictures()) {
+    PaintPictures(dc, mode);
+  } else {
+    PaintPlainFace(dc, mode);
+  }
+  PaintTarget(dc);
+  hover_.Painted();
+}
+
+void SetupWindow::PaintPictures(HDC dc, Repaint mode) {
+  UniqueMemoryDc picture_dc(CreateCompatibleDC(dc));
+  {
+    SelectedObject selected(picture_dc.Get(), normal_.Get());
+    CopyPart(dc, picture_dc.Get(),
+             mode == Repaint::kFull ? Rect{0, 0, kWindowWidth, kWindowHeight} : HoverBand(kWindowWidth, kWindowHeight));
+  }
+  if (hover_.Hovered() != Zone::kNone) {
+    SelectedObject selected(picture_dc.Get(), lit_.Get());
+    CopyPart(dc, picture_dc.Get(), ZoneCell(hover_.Hovered(), kWindowWidth, kWindowHeight));
+  }
+}
+
+// Without its pictures setup still shows what each zone does, in system colours.
+void SetupWindow::PaintPlainFace(HDC dc, Repaint mode) {
+  SelectedObject font(dc, font_.Get());
+  SetBkMode(dc, TRANSPARENT);
+  if (mode == Repaint::kFull) {
+    RECT all{0, 0, kWindowWidth, kWindowHeight};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_3DFACE));
+    DrawEdge(dc, &all, EDGE_RAISED, BF_RECT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    RECT title{0, 40, kWindowWidth, 80};
+    DrawTextA(dc, "Melodeck Setup", -1, &title, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    RECT label{kTargetTextRect.left, kTargetTextRect.top - 18, kTargetTextRect.right, kTargetTextRect.top - 2};
+    DrawTextA(dc, "Install to:", -1, &label, DT_LEFT | DT_SINGLELINE | DT_BOTTOM);
+    RECT field = ToRect(kTargetTextRect);
+    InflateRect(&field, 4, 2);
+    FillRect(dc, &field, GetSysColorBrush(COLOR_WINDOW));
+    DrawEdge(dc, &field, EDGE_SUNKEN, BF_RECT);
+  }
+  for (Zone zone : {Zone::kChooseFolder, Zone::kInstall, Zone::kExit}) {
+    RECT cell = ToRect(ZoneCell(zone, kWindowWidth, kWindowHeight));
+    bool lit = zone == hover_.Hovered();
+    FillRect(dc, &cell, GetSysColorBrush(lit ? COLOR_HIGHLIGHT : COLOR_3DFACE));
+    DrawEdge(dc, &cell, lit ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    SetTextColor(dc, GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+    DrawTextA(dc, ZoneName(zone), -1, &cell, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+  }
+}
+
+void SetupWindow::PaintTarget(HDC dc) {
+  SelectedObject font(dc, font_.Get());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  auto width_of = [dc](std::string_view text) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  std::vector<std::string> lines = TargetLines(target_, kTargetTextRect.Width(), width_of);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  int line_height = metrics.tmHeight;
+  int top = kTargetTextRect.top + (kTargetTextRect.Height() - line_height * static_cast<int>(lines.size())) / 2;
+  RECT clip = ToRect(kTargetTextRect);
+  for (const std::string& line : lines) {
+    ExtTextOutA(dc, kTargetTextRect.left, top, ETO_CLIPPED, &clip, line.c_str(), static_cast<UINT>(line.size()),
+                nullptr);
+    top += line_height;
+  }
+}
+
+void SetupWindow::ChooseFolder() {
+  char display_name[MAX_PATH] = {};
+  BROWSEINFOA browse{};
+  browse.hwndOwner = window_;
+  browse.pszDisplayName = display_name;
+  browse.lpszTitle = "Choose the folder to install Melodeck in. Setup makes a folder named Melodeck inside it.";
+  browse.ulFlags = BIF_RETURNONLYFSDIRS;
+  PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&browse);
+  if (!item) return;
+  char path[MAX_PATH] = {};
+  bool has_path = SHGetPathFromIDListA(item, path);
+  CoTaskMemFree(item);
+  if (!has_path) return;
+  std::optional<std::string> target = TargetForChosenFolder(path);
+  if (!target) return;
+  target_ = *target;
+  WindowDc dc(window_);
+  Paint(dc.Get(), Repaint::kFull);
+}
+
+void SetupWindow::Install() {
+  if (!installation::WaitForPlayerToClose(window_)) return;
+  const std::string data = setup_folder_ + kDataFolder;
+  if (!installation::FileExists(data + "\\" + installation::kPlayerFile)) {
+    installation::ShowBox(window_, "The folder \"" + data + "\" with the files to install is missing or incomplete.",
+                          MB_OK | MB_ICONERROR);
+    return;
+  }
+  installation::FolderSize size = installation::MeasureFolder(data);
+  if (!TargetFitsFiles(target_, size.longest_relative_path)) {
+    installation::ShowBox(window_,
+                          "The folder \"" + target_ + "\" is too long for the files Melodeck installs. "
+                          "Please choose a folder with a shorter name.",
+                          MB_OK | MB_ICONERROR);
+    return;
+  }
+
+  const std::string target_folder = WithoutTrailingBackslash(target_);
+  if (installation::FileExists(target_folder)) {
+    installation::ShowBox(window_,
+                          "\"" + target_folder + "\" is a file, so Melodeck cannot be installed there. "
+                          "Please choose another folder.",
+                          MB_OK | MB_ICONERROR);
+    return;
+  }
+  const bool target_existed = installation::FolderExists(target_folder);
+  std::string from = ShellFileList({CopySource(setup_folder_)});
+  std::string to = ShellFileList({target_folder});
+  SHFILEOPSTRUCTA copy{};
+  copy.hwnd = window_;
+  copy.wFunc = FO_COPY;
+  copy.pFrom = from.c_str();
+  copy.pTo = to.c_str();
+  int copied = SHFileOperationA(&copy);
+  // The shell may skip a file it cannot read and still report success.
+  if (copied != 0 || copy.fAnyOperationsAborted || !installation::HoldsCopiesOf(target_folder, data)) {
+    RollBack(target_existed);
+    if (copied != ERROR_CANCELLED && !copy.fAnyOperationsAborted) {
+      installation::ShowBox(window_, "Melodeck could not be copied to \"" + target_ + "\".", MB_OK | MB_ICONERROR);
+    }
+    return;
+  }
+
+  UniqueRegistryKey entry;
+  LONG written = RegCreateKeyExA(HKEY_LOCAL_MACHINE, installation::kEntryKeyPath, 0,
+                                 const_cast<char*>(installation::kKeyClass), REG_OPTION_NON_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, entry.Receive(), nullptr);
+  uint64_t kilobytes = (size.bytes + 1023) / 1024;
+  for (const EntryValue& value : UninstallEntryValues(target_, static_cast<uint32_t>(kilobytes))) {
+    if (written != ERROR_SUCCESS) break;
+    std::string bytes = value.Bytes();
+    written = RegSetValueExA(entry.Get(), value.name.c_str(), 0, value.is_number ? REG_DWORD : REG_SZ,
+                             reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+  }
+  entry.Reset();
+  if (written != ERROR_SUCCESS) {
+    RollBack(target_existed);
+    installation::ShowBox(window_,
+                          "Melodeck could not be registered with Windows (error " + std::to_string(written) +
+                              "), so it was not installed.",
+                          MB_OK | MB_ICONERROR);
+    return;
+  }
+
+  if (!installation::StartProgram(PlayerPath(target_), PlayerCommandLine(target_), target_folder)) {
+    installation::ShowBox(window_, "Melodeck is installed in \"" + target_ + "\", but it could not be started.",
+                          MB_OK | MB_ICONWARNING);
+  }
+  DestroyWindow(window_);
+}
+
+void SetupWindow::RollBack(bool target_existed) {
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, installation::kEntryKeyPath);
+  const std::string target_folder = WithoutTrailingBackslash(target_);
+  if (!target_existed && installation::FolderExists(target_folder)) installation::ShellDelete(window_, target_folder);
+}
+
+}  // namespace melodeck::setup

@@ -1,0 +1,23 @@
+// The command-line reader: any bytes give one of the three passes, and a
+// folder it accepts for removal is a full path without wildcards or walks.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "uninstall/uninstall_logic.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace melodeck::uninstall;
+  std::string line(reinterpret_cast<const char*>(data), size);
+  Arguments read = ReadArguments(ArgumentsOf(line));
+  if (read.pass != Pass::kRemove && !read.folder.empty()) abort();
+  std::string folder = RemovableFolder(read.folder);
+  if (!folder.empty()) {
+    if (folder.find_first_of("*?") != std::string::npos) abort();
+    if (folder.find("\\..\\") != std::string::npos || folder.ends_with("\\..")) abort();
+    if (folder.size() <= 3) abort();
+    if (RemovableFolder(folder) != folder) abort();
+  }
+  return 0;
+}
