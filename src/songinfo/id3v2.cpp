@@ -82,12 +82,12 @@ class MemoryBody final : public TagBody {
 
 class FileBody final : public TagBody {
  public:
-  FileBody(ByteSource& source, int64_t start, size_t size, uint64_t* bytesRead)
-      : source_(source), start_(start), size_(size), bytes_read_(bytesRead) {}
+  // window: the first bytes of the body, already read with the header.
+  FileBody(ByteSource& source, int64_t start, size_t size, std::string window, uint64_t* bytesRead)
+      : source_(source), start_(start), size_(size), bytes_read_(bytesRead), window_(std::move(window)) {}
   size_t Size() const override { return size_; }
   bool Get(size_t offset, size_t count, std::string* out) override {
     if (offset > size_ || count > size_ - offset) return false;
-    if (!window_loaded_) LoadWindow();
     if (offset + count <= window_.size()) {
       out->assign(window_, offset, count);
       return true;
@@ -102,19 +102,11 @@ class FileBody final : public TagBody {
   size_t Budget() const {
     return *bytes_read_ >= kMaxId3v2Read ? 0 : kMaxId3v2Read - static_cast<size_t>(*bytes_read_);
   }
-  void LoadWindow() {
-    window_loaded_ = true;
-    size_t count = std::min(size_, kFirstWindow);
-    window_.assign(count, '\0');
-    *bytes_read_ += count;
-    if (!source_.ReadAt(start_, window_.data(), count)) window_.clear();
-  }
 
   ByteSource& source_;
   int64_t start_;
   size_t size_;
   uint64_t* bytes_read_;
-  bool window_loaded_ = false;
   std::string window_;
 };
 
@@ -379,12 +371,13 @@ void ReadFrames(TagBody& body, const Header& header, const CodePage& codePage, I
 
 // Reads the tag whose header is at start; false when there is none.
 bool ReadTagAt(ByteSource& source, int64_t start, int64_t fileSize, const CodePage& codePage, Id3v2Tag* tag) {
-  unsigned char raw[kHeaderSize];
   if (start < 0 || fileSize - start < static_cast<int64_t>(kHeaderSize)) return false;
-  tag->BytesRead += kHeaderSize;
-  if (!source.ReadAt(start, reinterpret_cast<char*>(raw), kHeaderSize)) return false;
+  // The header and the usual text frames come with one read.
+  std::string head(static_cast<size_t>(std::min<int64_t>(fileSize - start, kHeaderSize + kFirstWindow)), '\0');
+  tag->BytesRead += head.size();
+  if (!source.ReadAt(start, head.data(), head.size())) return false;
   Header header;
-  if (!ParseHeader(raw, "ID3", &header)) return false;
+  if (!ParseHeader(reinterpret_cast<const unsigned char*>(head.data()), "ID3", &header)) return false;
   tag->Found = true;
   tag->Version = header.version;
   tag->Start = start;
@@ -406,7 +399,8 @@ bool ReadTagAt(ByteSource& source, int64_t start, int64_t fileSize, const CodePa
     MemoryBody body(Resynchronise(bytes));
     ReadFrames(body, header, codePage, tag);
   } else {
-    FileBody body(source, bodyStart, bodySize, &tag->BytesRead);
+    std::string window = head.substr(kHeaderSize, bodySize);
+    FileBody body(source, bodyStart, bodySize, std::move(window), &tag->BytesRead);
     ReadFrames(body, header, codePage, tag);
   }
   return true;
