@@ -15,6 +15,13 @@ bool HasOwnLyricBlock(ByteSource& source) {
          (tag[124] != 0 || tag[125] != 0);
 }
 
+bool ReadLrcFile(FileHandle& file, std::string* bytes) {
+  int64_t size = file.Size();
+  if (size <= 0 || size > static_cast<int64_t>(kMaxLrcFileBytes)) return false;
+  bytes->assign(static_cast<size_t>(size), '\0');
+  return file.ReadAt(0, bytes->data(), bytes->size());
+}
+
 bool ReadLrcBeside(const std::string& songPath, std::string* bytes) {
   std::string path = LrcPathBeside(songPath);
   FileHandle file;
@@ -23,14 +30,22 @@ bool ReadLrcBeside(const std::string& songPath, std::string* bytes) {
   // Windows finds "song.LRC" by either spelling; other systems are asked for both.
   if (!open) open = file.Open(path.substr(0, path.size() - 3) + "LRC", FileHandle::kRead);
 #endif
-  if (!open) return false;
-  int64_t size = file.Size();
-  if (size <= 0 || size > static_cast<int64_t>(kMaxLrcFileBytes)) return false;
-  bytes->assign(static_cast<size_t>(size), '\0');
-  return file.ReadAt(0, bytes->data(), bytes->size());
+  return open && ReadLrcFile(file, bytes);
 }
 
 }  // namespace
+
+std::optional<LrcLyric> ImportLrcFile(const std::string& path, double songSeconds, const CodePage& codePage) {
+  FileHandle file;
+  std::string bytes;
+  if (!file.Open(path, FileHandle::kRead) || !ReadLrcFile(file, &bytes)) return std::nullopt;
+  return ReadLrc(bytes, songSeconds, codePage);
+}
+
+bool ExportLrcFile(const std::string& path, const tagMusicInformation& song, double songSeconds) {
+  LrcHeader header{song.Title == song.FileName ? std::string() : song.Title, song.Artist, song.Album};
+  return ReplaceFile(path, WriteLrc(song.LyricText, songSeconds, header));
+}
 
 std::string LrcPathBeside(const std::string& songPath) {
   size_t name = songPath.find_last_of("\\/");

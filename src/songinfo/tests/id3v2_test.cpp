@@ -7,6 +7,10 @@
 #include <fstream>
 #include <iterator>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "songinfo/music_information.h"
 #include "songinfo/tests/tag_builder.h"
 
@@ -215,6 +219,15 @@ TEST(Id3v2, MpegFrameLength) {
     EXPECT_DOUBLE_EQ(MpegFrameSeconds(source, 0), c.seconds) << c.seconds;
   }
 }
+
+#ifdef _WIN32
+TEST(Id3v2, TheSystemConversionNeverGuessesALookAlike) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the case is written for Windows-1252";
+  // A division slash must not become "/" inside a path.
+  EXPECT_EQ(SystemCodePage().FromUtf16(u"Caf\u00E9 \u20AC \u65E5 \u2215"), "Caf\xE9 \x80 ? ?");
+  EXPECT_FALSE(SystemCodePage().IsLeadByte(0x93));
+}
+#endif
 
 // Files tagged by the tools people use, read back.
 class ToolTaggedFiles : public ::testing::Test {
