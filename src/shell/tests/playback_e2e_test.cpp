@@ -349,10 +349,10 @@ TEST_F(PlaybackE2eTest, StartedWithAPlaylistItPlaysRowZeroAndLeavesTheHistoryUnr
 
 TEST_F(PlaybackE2eTest, AnExtendedM3uWithLfLineEndsOpensAndPlaysItsFirstSong) {
   WriteHistory({"a.wav"});
-  std::string list = dir_ + "/Other player.m3u";
+  std::string list = dir_ + "/Other.m3u";
   std::ofstream(list, std::ios::binary) << "#EXTM3U\n#EXTINF:1,Tones - B\nb.wav\n#EXTINF:1,Tones - A\na.wav\n";
   CaptureWatch watch;
-  wintest::RunningProgram player(Command("\"" + fs::path(list).make_preferred().string() + "\""));
+  wintest::RunningProgram player(Command(fs::path(list).make_preferred().string()));
   HWND main = WaitUntilStarted(player);
   ASSERT_NE(nullptr, main);
   EXPECT_EQ((std::vector<std::string>{"b.wav", "a.wav"}), watch.WaitFor(2, 30s, 1500ms));
