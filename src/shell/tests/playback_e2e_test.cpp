@@ -380,6 +380,9 @@ TEST_F(PlaybackE2eTest, ASongTaggedOnlyWithId3v2ShowsItsTitleAndArtistAsTheCapti
   ASSERT_NE(nullptr, main);
   EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::WindowText(main) == "Morning Tune - The Testers"; }, 5s))
       << wintest::WindowText(main);
+  wintest::PumpMessages(500ms);
+  std::string shot = wintest::ScratchDirectory("playback_artifacts") + "/id3v2_song.bmp";
+  EXPECT_TRUE(wintest::SaveBitmap(wintest::CaptureScreen(main), shot)) << shot;
   EXPECT_EQ(0u, Close(player).exit_code);
   std::string written = ReadFile(dir_ + "/tagged.mp3");
   EXPECT_EQ(written.substr(0, tag.size()), tag) << "the tag is never changed";
