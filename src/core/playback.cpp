@@ -1,5 +1,7 @@
 #include "core/playback.h"
 
+#include "songinfo/song_lyric.h"
+
 namespace melodeck {
 
 std::string SongCaption(const tagMusicInformation& song, int playlist_count) {
@@ -30,6 +32,9 @@ void Playback::LoadSong(tagMusicInformation* record) {
   engine_.SetInt(psFileType, current_song_.FileType);
   engine_.SetText(psMusicDataSize, current_song_.MusicDataSize);
   engine_.Action(paOpen, current_song_.FilePath);
+  // A song without a lyric of its own may have a timed one elsewhere (ID3v2, an
+  // .lrc beside it); timing it needs the exact length the engine now knows.
+  CompleteLoadedSong(current_song_, engine_.Length(), SystemCodePage());
   views_.ShowSongInfo(current_song_);
   views_.ShowPosition(0, false);
   record->PlayTime = engine_.Length();

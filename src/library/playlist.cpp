@@ -226,7 +226,7 @@ void Playlist::AddName(const std::string& name) {
     AddFile(name);
   } else if (EndsWithNoCase(name, ".PLA")) {
     AppendPla(name);
-  } else if (EndsWithNoCase(name, ".M3U")) {
+  } else if (EndsWithNoCase(name, ".M3U") || EndsWithNoCase(name, ".M3U8")) {
     AppendM3u(name);
   }
 }
@@ -523,9 +523,26 @@ void Playlist::AppendM3uText(std::string_view text, const std::string& playlistP
   std::string directory = ExtractFileDir(playlistPath);
   platform_->SetCurrentDirectory(directory);
   ChangeScope scope(*this);
-  for (const std::string& name : ParseM3uText(text)) {
-    std::string full = ExpandPlaylistPath(name, directory);
-    if (IsSafeSongPath(full)) AddFile(full);
+  const CodePage& codePage = SystemCodePage();
+  std::string converted = M3uTextInCodePage(text, EndsWithNoCase(playlistPath, ".M3U8"), codePage);
+  for (const std::string& name : ParseM3uText(converted)) {
+    std::optional<std::string> path = M3uNameAsPath(name, codePage);
+    if (!path) continue;
+    std::string full = ExpandPlaylistPath(*path, directory);
+    if (!IsSafeSongPath(full)) continue;
+    if (IsSongFile(full)) {
+      AddFile(full);
+    } else if (IsPlaylistFile(full) && !reading_listed_playlist_) {
+      // A playlist named in a playlist is read, one level deep.
+      reading_listed_playlist_ = true;
+      if (EndsWithNoCase(full, ".PLA")) {
+        AppendPla(full);
+      } else {
+        AppendM3u(full);
+      }
+      reading_listed_playlist_ = false;
+      platform_->SetCurrentDirectory(directory);
+    }
   }
 }
 

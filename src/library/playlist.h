@@ -192,6 +192,7 @@ class Playlist {
   PlaybackControl* playback_ = nullptr;
   bool auto_read_ = true;
   bool show_volume_speed_ = true;
+  bool reading_listed_playlist_ = false;
   int change_depth_ = 0;
   bool changed_ = false;
 

@@ -39,11 +39,87 @@ std::vector<std::string> ParseM3uText(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view name = text.substr(pos, end - pos);
     // An over-long line would be cut into some other path: it is skipped instead.
-    if (!name.empty() && name.size() <= kMaxM3uName) names.emplace_back(name);
+    if (!name.empty() && name.size() <= kMaxM3uName && name[0] != '#') names.emplace_back(name);
     pos = end;
     while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
   }
   return names;
+}
+
+std::string M3uTextInCodePage(std::string_view bytes, bool utf8Name, const CodePage& codePage) {
+  bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom) bytes.remove_prefix(3);
+  if (!bom && !utf8Name) return std::string(bytes);
+  return codePage.FromUtf16(Utf8ToUtf16(bytes));
+}
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// "%XX" escapes decoded; a run of escapes that spells UTF-8 is converted, the
+// rest of the text is already in the code page.
+std::string PercentDecoded(std::string_view text, const CodePage& codePage) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    std::string escaped;
+    while (i + 2 < text.size() && text[i] == '%' && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      escaped += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 3;
+    }
+    if (!escaped.empty()) {
+      std::u16string wide = Utf8ToUtf16(escaped);
+      out += wide.find(u'\xFFFD') == std::u16string::npos ? codePage.FromUtf16(wide) : escaped;
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+// "scheme:" of two or more characters ("C:" is a drive).
+size_t SchemeLength(std::string_view name) {
+  size_t i = 0;
+  while (i < name.size() && ((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z') ||
+                             (i > 0 && ((name[i] >= '0' && name[i] <= '9') || name[i] == '+' || name[i] == '-' ||
+                                        name[i] == '.')))) {
+    ++i;
+  }
+  return i >= 2 && i < name.size() && name[i] == ':' ? i : 0;
+}
+
+}  // namespace
+
+std::optional<std::string> M3uNameAsPath(std::string_view name, const CodePage& codePage) {
+  size_t scheme = SchemeLength(name);
+  if (scheme == 0) return std::string(name);
+  if (!EqualsNoCase(name.substr(0, scheme), "file")) return std::nullopt;
+  std::string_view rest = name.substr(scheme + 1);
+  std::string path;
+  if (rest.substr(0, 2) == "//") {
+    rest.remove_prefix(2);
+    size_t slash = rest.find('/');
+    std::string_view host = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    if (!host.empty() && !EqualsNoCase(host, "localhost")) path = "\\\\" + std::string(host);
+  }
+  // "/C:/Music" names a drive; a path without one stays rooted.
+  if (path.empty() && rest.size() >= 3 && rest[0] == '/' && rest[2] == ':' &&
+      ((rest[1] >= 'a' && rest[1] <= 'z') || (rest[1] >= 'A' && rest[1] <= 'Z'))) {
+    rest.remove_prefix(1);
+  }
+  path += PercentDecoded(rest, codePage);
+  if (path.empty()) return std::nullopt;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
 }
 
 std::string BuildPlaText(const std::vector<PlaylistFileRow>& rows, char decimalSeparator) {

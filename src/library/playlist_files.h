@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "songinfo/code_page.h"
+
 namespace melodeck {
 
 constexpr size_t kMaxM3uName = 255;
@@ -25,8 +27,16 @@ struct PlaReadResult {
 };
 
 PlaReadResult ParsePlaText(std::string_view text, char decimalSeparator = '.');
-// One name per line; names longer than kMaxM3uName are left out.
+// One name per line; names longer than kMaxM3uName are left out, and so are
+// lines beginning with "#" (the comments and #EXTINF lines of extended M3U).
 std::vector<std::string> ParseM3uText(std::string_view text);
+// An M3U file's bytes in the system code page: a .M3U8 file, or one that starts
+// with a UTF-8 byte-order mark, is UTF-8; any other is taken as it stands.
+std::string M3uTextInCodePage(std::string_view bytes, bool utf8Name, const CodePage& codePage);
+// A name from an M3U as a path: a "file:" URL is percent-decoded (escaped
+// UTF-8 converted into the code page); a URL of any other kind gives nothing;
+// any other name comes back as it is.
+std::optional<std::string> M3uNameAsPath(std::string_view name, const CodePage& codePage);
 
 struct PlaylistFileRow {
   std::string Path;  // already relative to the playlist file

@@ -172,6 +172,8 @@ bool IsSongFile(std::string_view path) {
          EndsWithNoCase(path, ".MP2") || EndsWithNoCase(path, ".SH");
 }
 
-bool IsPlaylistFile(std::string_view path) { return EndsWithNoCase(path, ".PLA") || EndsWithNoCase(path, ".M3U"); }
+bool IsPlaylistFile(std::string_view path) {
+  return EndsWithNoCase(path, ".PLA") || EndsWithNoCase(path, ".M3U") || EndsWithNoCase(path, ".M3U8");
+}
 
 }  // namespace melodeck

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "songinfo/id3v2.h"
+#include "songinfo/lrc.h"
 #include "songinfo/text_util.h"
 
 namespace melodeck {
@@ -334,6 +336,11 @@ int ReadShInformation(tagMusicInformation& info, const std::string& path, ByteSo
 }
 
 int ReadTagInformation(tagMusicInformation& info, const std::string& path, ByteSource* source) {
+  return ReadTagInformation(info, path, source, SystemCodePage());
+}
+
+int ReadTagInformation(tagMusicInformation& info, const std::string& path, ByteSource* source,
+                       const CodePage& codePage) {
   ResetInformation(&info);
   if (source == nullptr) return Fail(info, path);
   int64_t fileSize = source->Size();
@@ -348,7 +355,6 @@ int ReadTagInformation(tagMusicInformation& info, const std::string& path, ByteS
     info.Album = TagField(tag.bytes + 63, 30);
     info.Genre = TagField(tag.bytes + 97, 24);
   }
-  if (info.Title.empty()) info.Title = info.FileName;
   if (LyricBlockFits(tag, fileSize) && tag.LyricSize() > 0) {
     int size = tag.LyricSize();
     std::string lyric(std::min(static_cast<size_t>(size), kMaxLyricText), '\0');
@@ -356,7 +362,28 @@ int ReadTagInformation(tagMusicInformation& info, const std::string& path, ByteS
       info.LyricText = std::move(lyric);
     }
   }
+  FillFromId3v2(info, *source, codePage);
+  if (info.Title.empty()) info.Title = info.FileName;
   return 1;
+}
+
+void FillFromId3v2(tagMusicInformation& info, ByteSource& source, const CodePage& codePage) {
+  if (!info.Title.empty() && !info.Artist.empty() && !info.Album.empty() && !info.Genre.empty() &&
+      !info.LyricText.empty()) {
+    return;
+  }
+  Id3v2Tag tag = ReadId3v2(source, codePage);
+  if (!tag.Found) return;
+  if (info.Title.empty()) info.Title = tag.Title;
+  if (info.Artist.empty()) info.Artist = tag.Artist;
+  if (info.Album.empty()) info.Album = tag.Album;
+  if (info.Genre.empty()) info.Genre = tag.Genre;
+  if (info.LyricText.empty()) {
+    // Without the song's length the synchronised lyric is shown as plain text;
+    // its time codes are made when the song is loaded.
+    info.LyricText = tag.SyncedLyric.empty() ? tag.Lyric : SyncedLyricPlainText(tag.SyncedLyric);
+    FitLyricToLimits(&info.LyricText, codePage);
+  }
 }
 
 int ReadVqfInformation(tagMusicInformation& info, const std::string& path, ByteSource* source) {

@@ -1,7 +1,8 @@
 // The song information record and how it is kept inside music files:
 // the information text and trailer of .SH files, the 128-byte tag and lyric
 // block of .MP3/.MP2 files, the NAME/AUTH chunks of .VQF files.
-// Texts are bytes in the system code page and are never converted.
+// Texts are bytes in the system code page; only what comes from ID3v2 tags is
+// converted into it.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "contract/player_contract.h"
+#include "songinfo/code_page.h"
 #include "songinfo/file_access.h"
 
 namespace melodeck {
@@ -80,7 +82,13 @@ bool EndsWithNoCase(std::string_view path, std::string_view ending);
 // source is the file named path; a null source means it could not be opened.
 int ReadShInformation(tagMusicInformation& info, const std::string& path, ByteSource* source,
                       ReadProblem* problem = nullptr);
+// The 128-byte tag and lyric block; fields they leave empty are filled from an
+// ID3v2 tag (texts converted into codePage).
 int ReadTagInformation(tagMusicInformation& info, const std::string& path, ByteSource* source);
+int ReadTagInformation(tagMusicInformation& info, const std::string& path, ByteSource* source,
+                       const CodePage& codePage);
+// Fills the empty fields and an empty lyric from the file's ID3v2 tag.
+void FillFromId3v2(tagMusicInformation& info, ByteSource& source, const CodePage& codePage);
 int ReadVqfInformation(tagMusicInformation& info, const std::string& path, ByteSource* source);
 // Chooses the reader by the path's ending, as ReadInformation does.
 int ReadInformationFrom(tagMusicInformation& info, const std::string& path, ByteSource* source,

@@ -409,6 +409,23 @@ TEST_F(PlaybackTest, PlayRowMarksAMissingFileAndRereadsAnUnreadableOne) {
   std::remove(present.c_str());
 }
 
+TEST_F(PlaybackTest, ALoadedSongWithoutLyricTakesTheLrcBesideItTimedByTheEnginesLength) {
+  const std::string dir = ::testing::TempDir();
+  const std::string song = dir + "lrc_beside.mp3";
+  const std::string lrc = dir + "lrc_beside.lrc";
+  std::ofstream(song, std::ios::binary) << std::string(400, 'U');
+  std::ofstream(lrc, std::ios::binary) << "[ar:Singer]\n[00:05.00]first\n[00:10.00]second\n";
+  list_.AddFile(song);
+  engine_.lengths[song] = 20;
+
+  playback_.PlayEntry(0);
+  EXPECT_EQ(playback_.CurrentSong().LyricText, "{FV}first\r\n{V0}second");
+  EXPECT_EQ(playback_.CurrentSong().Artist, "Singer");
+  EXPECT_EQ(list_.EntryAt(0)->LyricText, "") << "the row keeps what its file holds";
+  std::remove(song.c_str());
+  std::remove(lrc.c_str());
+}
+
 TEST_F(PlaybackTest, DroppedFilesReplaceTheListAndPlayUnlessShiftIsHeld) {
   list_.SetAutoRead(false);
   list_.SetPlayback(&playback_);

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const std::string& name : melodeck::ParseM3uText(text)) {
     if (name.empty() || name.size() > melodeck::kMaxM3uName || name.find_first_of("\r\n") != std::string::npos ||
-        name.front() == ' ') {
+        name.front() == ' ' || name.front() == '#') {
       __builtin_trap();
     }
   }

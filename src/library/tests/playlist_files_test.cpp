@@ -42,9 +42,26 @@ TEST(PlaylistFiles, LfOnlyPlaYieldsNothingAndBadNumberStops) {
 
 TEST(PlaylistFiles, ReadsM3uLines) {
   std::vector<std::string> names = ParseM3uText("#EXTM3U\na.mp3\r\n\r\n   \n  b c.mp3\r\r\nlast.mp3");
-  EXPECT_EQ(names, (std::vector<std::string>{"#EXTM3U", "a.mp3", "b c.mp3", "last.mp3"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b c.mp3", "last.mp3"}));
   names = ParseM3uText(std::string(256, 'x') + "\r\nok.mp3\r\n" + std::string(255, 'y'));
   EXPECT_EQ(names, (std::vector<std::string>{"ok.mp3", std::string(255, 'y')}));
+}
+
+TEST(PlaylistFiles, M3uNamesAsPaths) {
+  struct Case { const char* name; const char* path; };
+  for (const Case& c : {Case{"a.mp3", "a.mp3"}, Case{"C:\\x.mp3", "C:\\x.mp3"}, Case{"c:/x.mp3", "c:/x.mp3"},
+                        Case{"file:///C:/a%20b/c.mp3", "C:\\a b\\c.mp3"}, Case{"FILE:///c|/x.mp3", "\\c|\\x.mp3"},
+                        Case{"file://localhost/C:/x.mp3", "C:\\x.mp3"}, Case{"file:/C:/x.mp3", "C:\\x.mp3"},
+                        Case{"file://host/share/x.mp3", "\\\\host\\share\\x.mp3"},
+                        Case{"file:///C:/100%25.mp3", "C:\\100%.mp3"}, Case{"file:///C:/50%.mp3", "C:\\50%.mp3"},
+                        Case{"file:///C:/%C3%A9%E2%82%AC.mp3", "C:\\\xE9\x80.mp3"}}) {
+    std::optional<std::string> path = M3uNameAsPath(c.name, Windows1252Table());
+    ASSERT_TRUE(path.has_value()) << c.name;
+    EXPECT_EQ(*path, c.path) << c.name;
+  }
+  for (const char* url : {"http://host/a.mp3", "https://x/y.m3u", "rtsp://s/t", "file://"}) {
+    EXPECT_FALSE(M3uNameAsPath(url, Windows1252Table()).has_value()) << url;
+  }
 }
 
 TEST(PlaylistFiles, WritesPlaAndM3u) {

@@ -335,11 +335,25 @@ TEST_F(PlaylistTest, PlaTextResolvesPathsAndSkipsDevices) {
   EXPECT_EQ(list_.Count(), 5);
   EXPECT_EQ(listener_.errors, (std::vector<std::string>{"high"}));
 
-  list_.AppendM3uText("#EXTM3U\r\nsub\\e.mp3\nNUL\n\n", "C:\\Lists\\x.m3u");
-  ASSERT_EQ(list_.Count(), 7);
-  EXPECT_EQ(list_.EntryAt(5)->FilePath, "C:\\Lists\\#EXTM3U");
-  EXPECT_EQ(list_.EntryAt(5)->FileType, kFileTypeNotSet);
-  EXPECT_EQ(list_.EntryAt(6)->FilePath, "C:\\Lists\\sub\\e.mp3");
+  // Extended M3U: comments add nothing, nor do names of no song or playlist.
+  list_.AppendM3uText("#EXTM3U\r\n#EXTINF:61,Band - Song\nsub\\e.mp3\nNUL\nnotes.txt\nhttp://radio/live.mp3\n"
+                      "file:///D:/My%20Music/%C3%A9t%C3%A9.mp3\nfile://server/share/f.wav\nfile:///C:/Lists/%E9.mp3\n\n",
+                      "C:\\Lists\\x.m3u");
+  ASSERT_EQ(list_.Count(), 9);
+  EXPECT_EQ(list_.EntryAt(5)->FilePath, "C:\\Lists\\sub\\e.mp3");
+  EXPECT_EQ(list_.EntryAt(6)->FilePath, "D:\\My Music\\\xE9t\xE9.mp3");
+  EXPECT_EQ(list_.EntryAt(7)->FilePath, "\\\\server\\share\\f.wav");
+  EXPECT_EQ(list_.EntryAt(8)->FilePath, "C:\\Lists\\\xE9.mp3");  // escapes that are no UTF-8 stay bytes
+
+  // UTF-8 by the .M3U8 ending or by a byte-order mark.
+  list_.RemoveAll();
+  list_.AppendM3uText("caf\xC3\xA9.mp3\n", "C:\\Lists\\x.m3u8");
+  list_.AppendM3uText("\xEF\xBB\xBF\xE2\x82\xAC.mp3\n", "C:\\Lists\\x.m3u");
+  list_.AppendM3uText("caf\xE9.mp3\n", "C:\\Lists\\x.m3u");
+  ASSERT_EQ(list_.Count(), 3);
+  EXPECT_EQ(list_.EntryAt(0)->FilePath, "C:\\Lists\\caf\xE9.mp3");
+  EXPECT_EQ(list_.EntryAt(1)->FilePath, "C:\\Lists\\\x80.mp3");
+  EXPECT_EQ(list_.EntryAt(2)->FilePath, "C:\\Lists\\caf\xE9.mp3");
 }
 
 TEST_F(PlaylistTest, AddingChosenNames) {
@@ -438,6 +452,18 @@ TEST_F(PlaylistFileTest, SavesAndLoadsPlaAndM3u) {
   EXPECT_EQ(Contents(pla), "VERSION 10\r\n");
   ASSERT_TRUE(list_.SavePlaylistFile(m3u));
   EXPECT_EQ(Contents(m3u), "");
+}
+
+TEST_F(PlaylistFileTest, AnM3uNamingPlaylistsReadsThemOneLevelDeep) {
+  std::string a = Make("music/a.mp3", "x");
+  Make("lists/inner.m3u", "../music/a.mp3\nouter.m3u\n");
+  Make("lists/more.pla", "VERSION 10\r\nADD    ..\\music\\b.mp3\r\n");
+  std::string outer = Make("lists/outer.m3u", "#EXTM3U\ninner.m3u\nmore.pla\n");
+  list_.LoadPlaylistFile(outer);
+  ASSERT_EQ(list_.Count(), 2);
+  EXPECT_EQ(list_.EntryAt(0)->FilePath, Backslashed(a));
+  EXPECT_EQ(list_.EntryAt(1)->FilePath, Backslashed((dir_ / "music" / "b.mp3").string()));
+  EXPECT_EQ(list_.Platform().LastCurrentDirectory(), (dir_ / "lists").string());
 }
 
 TEST_F(PlaylistFileTest, HistoryAndDeadLinks) {

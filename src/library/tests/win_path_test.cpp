@@ -76,7 +76,8 @@ TEST(WinPath, SongAndPlaylistNames) {
   for (const char* other : {"a.mp4", "sh", "a.pla", "a.shx", "a.m3u"}) EXPECT_FALSE(IsSongFile(other)) << other;
   EXPECT_TRUE(IsPlaylistFile("x.PLA"));
   EXPECT_TRUE(IsPlaylistFile("x.m3u"));
-  EXPECT_FALSE(IsPlaylistFile("x.m3u8"));
+  EXPECT_TRUE(IsPlaylistFile("x.m3u8"));
+  EXPECT_FALSE(IsPlaylistFile("x.m3u9"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "songinfo/tests/tag_builder.h"
 #include "testing/wintest.h"
 
 namespace melodeck {
@@ -344,6 +345,47 @@ TEST_F(PlaybackE2eTest, StartedWithAPlaylistItPlaysRowZeroAndLeavesTheHistoryUnr
   EXPECT_EQ((std::vector<std::string>{"c.wav", "b.wav"}), watch.WaitFor(2, 30s, 2500ms));
   EXPECT_EQ(0u, Close(player).exit_code);
   EXPECT_EQ((std::vector<std::string>{"c.wav", "b.wav"}), PlaylistNames(dir_ + "/HISTORY.PLA"));
+}
+
+TEST_F(PlaybackE2eTest, AnExtendedM3uWithLfLineEndsOpensAndPlaysItsFirstSong) {
+  WriteHistory({"a.wav"});
+  std::string list = dir_ + "/Other.m3u";
+  std::ofstream(list, std::ios::binary) << "#EXTM3U\n#EXTINF:1,Tones - B\nb.wav\n#EXTINF:1,Tones - A\na.wav\n";
+  CaptureWatch watch;
+  wintest::RunningProgram player(Command(fs::path(list).make_preferred().string()));
+  HWND main = WaitUntilStarted(player);
+  ASSERT_NE(nullptr, main);
+  EXPECT_EQ((std::vector<std::string>{"b.wav", "a.wav"}), watch.WaitFor(2, 30s, 1500ms));
+  EXPECT_EQ(0u, Close(player).exit_code);
+  EXPECT_EQ((std::vector<std::string>{"b.wav", "a.wav"}), PlaylistNames(dir_ + "/HISTORY.PLA"));
+}
+
+TEST_F(PlaybackE2eTest, ASongTaggedOnlyWithId3v2ShowsItsTitleAndArtistAsTheCaption) {
+  // A demo song with its own tag taken off and an ID3v2 tag put in front.
+  std::string song = ReadFile(MELODECK_PROGRAM_DIR "/DEMO/01-first-light.mp3");
+  ASSERT_GT(song.size(), 256u);
+  if (song.compare(song.size() - 128, 3, "TAG") == 0) {
+    int lyric = static_cast<unsigned char>(song[song.size() - 4]) | (static_cast<unsigned char>(song[song.size() - 3]) << 8);
+    bool hasLyric = song[song.size() - 7] == 0 && song[song.size() - 6] == 'L';
+    song.resize(song.size() - 128 - (hasLyric ? static_cast<size_t>(lyric) + 128 : 0));
+  }
+  using namespace tagbuild;
+  std::string tag = Tag(3, Frame(3, "TIT2", Text(1, Utf16(u"Morning Tune", false, true))) +
+                               Frame(3, "TPE1", Text(0, "The Testers")) + std::string(512, '\0'));
+  std::ofstream(dir_ + "/tagged.mp3", std::ios::binary) << tag << song;
+  WriteHistory({"tagged.mp3"});
+
+  wintest::RunningProgram player(Command());
+  HWND main = WaitUntilStarted(player);
+  ASSERT_NE(nullptr, main);
+  EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::WindowText(main) == "Morning Tune - The Testers"; }, 5s))
+      << wintest::WindowText(main);
+  wintest::PumpMessages(500ms);
+  std::string shot = wintest::ScratchDirectory("playback_artifacts") + "/id3v2_song.bmp";
+  EXPECT_TRUE(wintest::SaveBitmap(wintest::CaptureScreen(main), shot)) << shot;
+  EXPECT_EQ(0u, Close(player).exit_code);
+  std::string written = ReadFile(dir_ + "/tagged.mp3");
+  EXPECT_EQ(written.substr(0, tag.size()), tag) << "the tag is never changed";
 }
 
 }  // namespace

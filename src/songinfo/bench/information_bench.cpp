@@ -1,7 +1,8 @@
 // Reads the information of 2,000 generated .MP3 and .SH files (tags, lyric
-// blocks and trailers) with a warm cache and reports files per second and the
-// bytes each read touches (files are unbuffered, so these are the bytes the
-// system is asked for).
+// blocks and trailers), and of a folder of 10,000 .MP3 files tagged only with
+// ID3v2 (text frames, a 200 KiB picture, padding), with a warm cache, and
+// reports files per second and the bytes each read touches (files are
+// unbuffered, so these are the bytes the system is asked for).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "songinfo/music_information.h"
+#include "songinfo/tests/tag_builder.h"
 
 namespace {
 
@@ -59,6 +61,57 @@ void BM_ReadInformation(benchmark::State& state) {
   state.counters["bytes_read_per_file"] = static_cast<double>(bytes) / static_cast<double>(files);
 }
 BENCHMARK(BM_ReadInformation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The picture lies in a hole of the file: it takes no disk space, and it is
+// never read.
+std::vector<std::string> MakeId3v2Folder() {
+  using namespace melodeck::tagbuild;
+  fs::path dir = fs::path(MELODECK_TEST_TMP_DIR) / "songinfo_bench_id3v2";
+  fs::create_directories(dir);
+  constexpr uint32_t kPicture = 200 * 1024;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 10000; ++i) {
+    std::string path = (dir / ("track" + std::to_string(i) + ".mp3")).string();
+    paths.push_back(path);
+    if (fs::exists(path)) continue;
+    std::string frames = Frame(3, "TIT2", Text(1, Utf16(u"Track number " + std::u16string(1, u'0' + i % 10), false, true))) +
+                         Frame(3, "TPE1", Text(0, "Artist of the album")) + Frame(3, "TALB", Text(0, "The album")) +
+                         Frame(3, "TCON", Text(0, "(17)")) + Frame(3, "TRCK", Text(0, std::to_string(i % 12 + 1)));
+    std::string pictureHeader = std::string("APIC") + Be32(kPicture) + std::string(2, '\0');
+    std::string after = Frame(3, "TYER", Text(0, "2024")) + std::string(2048, '\0');
+    uint32_t bodySize = static_cast<uint32_t>(frames.size() + pictureHeader.size() + kPicture + after.size());
+    std::string head = Header(3, 0, bodySize) + frames + pictureHeader;
+    std::string audio = "\xFF\xFB\x90\x00" + std::string(4096, '\x55');
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << head;
+    }
+    fs::resize_file(path, head.size() + kPicture);
+    std::ofstream(path, std::ios::binary | std::ios::app) << after << audio;
+  }
+  return paths;
+}
+
+void BM_ReadId3v2Folder(benchmark::State& state) {
+  static const std::vector<std::string> paths = MakeId3v2Folder();
+  uint64_t bytes = 0, files = 0, titled = 0;
+  tagMusicInformation info;
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      melodeck::FileHandle file;
+      file.Open(path, melodeck::FileHandle::kRead);
+      melodeck::ReadInformationFrom(info, path, file.IsOpen() ? &file : nullptr);
+      titled += info.Artist == "Artist of the album";
+      bytes += file.BytesRead();
+      ++files;
+    }
+  }
+  if (titled != files) state.SkipWithError("a file lost its ID3v2 information");
+  state.SetItemsProcessed(static_cast<int64_t>(files));
+  state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+  state.counters["bytes_read_per_file"] = static_cast<double>(bytes) / static_cast<double>(files);
+}
+BENCHMARK(BM_ReadId3v2Folder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
