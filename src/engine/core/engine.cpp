@@ -676,7 +676,8 @@ bool Engine::Open(const std::string& path) {
     return false;
   }
   song_.info = song_.decoder->Info();
-  if (song_.info.sample_rate <= 0 || song_.info.channels < 1 || song_.info.channels > 2) {
+  if (song_.info.sample_rate < decode::kMinSampleRate || song_.info.sample_rate > decode::kMaxSampleRate ||
+      song_.info.channels < 1 || song_.info.channels > 2) {
     song_ = Song{};
     return false;
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/player_contract.h"
+#include "engine/decode/wav_writer.h"
 
 namespace {
 
@@ -37,26 +38,6 @@ std::vector<int16_t> TestSamples(int frames, int channels) {
       v[static_cast<size_t>(f) * channels + c] =
           static_cast<int16_t>(12000 * std::sin(2 * 3.14159265 * (440 + 220 * c) * f / 44100.0) + (f % 7));
   return v;
-}
-
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels, int rate = 44100) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  auto u32 = [&](uint32_t x) { f.write(reinterpret_cast<const char*>(&x), 4); };
-  auto u16 = [&](uint16_t x) { f.write(reinterpret_cast<const char*>(&x), 2); };
-  uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-  f.write("RIFF", 4);
-  u32(36 + bytes);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(static_cast<uint16_t>(channels));
-  u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate * channels * 2));
-  u16(static_cast<uint16_t>(channels * 2));
-  u16(16);
-  f.write("data", 4);
-  u32(bytes);
-  f.write(reinterpret_cast<const char*>(samples.data()), bytes);
 }
 
 std::vector<int16_t> ReadWavData(const std::string& path) {
@@ -208,7 +189,7 @@ TEST_P(WinePlayerTest, ExportsAndVariablesStayPut) {
     EXPECT_NE(vars.back(), nullptr) << n;
   }
   std::string dir = TmpDir("vars");
-  WriteWav(dir + "/a.wav", TestSamples(4410, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/a.wav", 44100, 2, TestSamples(4410, 2)));
   player_->Open(dir + "/a.wav");
   player_->Do(paPlay);
   player_->Do(paStop);
@@ -219,7 +200,7 @@ TEST_P(WinePlayerTest, ExportsAndVariablesStayPut) {
 
 TEST_P(WinePlayerTest, FailedOpenLeavesStateAndLengthZero) {
   std::string dir = TmpDir("fail");
-  WriteWav(dir + "/good.wav", TestSamples(44100, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/good.wav", 44100, 2, TestSamples(44100, 2)));
   player_->Open(dir + "/good.wav");
   EXPECT_NEAR(player_->F(pvLength), 1.0, 1e-4);
   player_->Do(paPlay);
@@ -239,7 +220,7 @@ TEST_P(WinePlayerTest, DiskOutputIsTheSongSampleForSample) {
   std::string out = TmpDir("disk_out");
   DeleteFileA((out + "/song.wav").c_str());
   std::vector<int16_t> samples = TestSamples(44100 * 2, 2);
-  WriteWav(dir + "/song.wav", samples, 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/song.wav", 44100, 2, samples));
   player_->SetI(psOutputDevice, -2);
   player_->SetText(psOutputDirectory, out);
   player_->Open(dir + "/song.wav");
@@ -262,7 +243,7 @@ TEST_P(WinePlayerTest, SeekBeforePlayStartsOnThatSample) {
   std::string out = TmpDir("seek_out");
   DeleteFileA((out + "/seek.wav").c_str());
   std::vector<int16_t> samples = TestSamples(44100, 2);
-  WriteWav(dir + "/seek.wav", samples, 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/seek.wav", 44100, 2, samples));
   player_->SetI(psOutputDevice, -2);
   player_->SetText(psOutputDirectory, out);
   player_->Open(dir + "/seek.wav");
@@ -277,7 +258,7 @@ TEST_P(WinePlayerTest, SeekBeforePlayStartsOnThatSample) {
 TEST_P(WinePlayerTest, SpeedChangesTheDurationOnDisk) {
   std::string dir = TmpDir("speed");
   std::string out = TmpDir("speed_out");
-  WriteWav(dir + "/fast.wav", TestSamples(44100, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/fast.wav", 44100, 2, TestSamples(44100, 2)));
   for (float speed : {50.0f, 200.0f}) {
     DeleteFileA((out + "/fast.wav").c_str());
     player_->SetI(psOutputDevice, -2);
@@ -297,7 +278,7 @@ TEST_P(WinePlayerTest, SpeedChangesTheDurationOnDisk) {
 TEST_P(WinePlayerTest, WaveOutPlaysTheSongAndPostsExactlyThePlayedBlocks) {
   std::string dir = TmpDir("waveout");
   std::vector<int16_t> samples = TestSamples(22050, 2);
-  WriteWav(dir + "/short.wav", samples, 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/short.wav", 44100, 2, samples));
   player_->SetI(psOutputDevice, -1);
   player_->SetI(psBufferSize, 12);
   player_->Open(dir + "/short.wav");
@@ -326,7 +307,7 @@ TEST_P(WinePlayerTest, WaveOutAndDiskOutputAgreeWithSoundSettingsOn) {
   std::string dir = TmpDir("agree");
   std::string out = TmpDir("agree_out");
   DeleteFileA((out + "/agree.wav").c_str());
-  WriteWav(dir + "/agree.wav", TestSamples(44100, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/agree.wav", 44100, 2, TestSamples(44100, 2)));
   float eq[17] = {1.2f, 1.1f, 1.0f, 0.9f, 0.8f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.3f, 1.2f, 1.1f, 0.9f};
   player_->SetRaw(psEqualizer, eq);
   player_->SetI(psEQState, 1);
@@ -365,7 +346,7 @@ TEST_P(WinePlayerTest, WaveOutAndDiskOutputAgreeWithSoundSettingsOn) {
 TEST_P(WinePlayerTest, MonoBlocksCarryANegativeRate) {
   std::string dir = TmpDir("mono");
   std::vector<int16_t> samples = TestSamples(8000, 1);
-  WriteWav(dir + "/mono.wav", samples, 1);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/mono.wav", 44100, 1, samples));
   player_->SetI(psOutputDevice, -1);
   player_->Open(dir + "/mono.wav");
   player_->Do(paPlay);
@@ -378,7 +359,7 @@ TEST_P(WinePlayerTest, MonoBlocksCarryANegativeRate) {
 
 TEST_P(WinePlayerTest, PauseResumeAndSeek) {
   std::string dir = TmpDir("pause");
-  WriteWav(dir + "/long.wav", TestSamples(44100 * 4, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/long.wav", 44100, 2, TestSamples(44100 * 4, 2)));
   player_->SetI(psOutputDevice, -1);
   player_->Open(dir + "/long.wav");
   player_->Do(paPlay);
@@ -405,7 +386,7 @@ TEST_P(WinePlayerTest, PauseResumeAndSeek) {
 TEST_P(WinePlayerTest, GapAndLimitArePlayedBeforeTheStateFalls) {
   std::string dir = TmpDir("gap");
   std::vector<int16_t> samples = TestSamples(44100 * 3, 2);
-  WriteWav(dir + "/g.wav", samples, 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/g.wav", 44100, 2, samples));
   player_->SetI(psOutputDevice, -1);
   player_->SetF(psLimit, 0.4f);
   player_->SetF(psGap, 0.5f);
@@ -430,7 +411,7 @@ TEST_P(WinePlayerTest, GapAndLimitArePlayedBeforeTheStateFalls) {
 TEST_P(WinePlayerTest, ManyOpenPlayStopCyclesLeaveNoThreadOrHandle) {
   if (GetParam() != Dlls().back()) GTEST_SKIP() << "run once, on the product library when there is one";
   std::string dir = TmpDir("cycles");
-  WriteWav(dir + "/c.wav", TestSamples(44100, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/c.wav", 44100, 2, TestSamples(44100, 2)));
   player_->SetI(psOutputDevice, -1);
   // Warm up whatever the system keeps for the device.
   player_->Open(dir + "/c.wav");
