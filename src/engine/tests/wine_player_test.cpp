@@ -19,17 +19,13 @@
 
 #include "core/player_contract.h"
 #include "engine/decode/wav_writer.h"
+#include "testing/wintest.h"
 
 namespace {
 
 using namespace melodeck;
 
-std::string TmpDir(const char* name) {
-  std::string dir = std::string(MELODECK_TEST_TMP_DIR) + "/wine_player_" + name;
-  CreateDirectoryA((std::string(MELODECK_TEST_TMP_DIR)).c_str(), nullptr);
-  CreateDirectoryA(dir.c_str(), nullptr);
-  return dir;
-}
+std::string TmpDir(const std::string& name) { return wintest::ScratchDirectory("wine_player_" + name); }
 
 std::vector<int16_t> TestSamples(int frames, int channels) {
   std::vector<int16_t> v(static_cast<size_t>(frames) * channels);
@@ -117,21 +113,14 @@ class Player {
   PlayerActionFn action_ = nullptr;
 };
 
+// Pumps this thread's messages (the audio block messages) until cond holds.
 bool PumpUntil(const std::function<bool()>& cond, int timeout_ms) {
-  DWORD start = GetTickCount();
-  while (true) {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-    if (cond()) return true;
-    if (GetTickCount() - start > static_cast<DWORD>(timeout_ms)) return false;
-    Sleep(1);
-  }
+  return wintest::WaitUntil(cond, std::chrono::milliseconds(timeout_ms));
 }
 
-void PumpAll() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-}
+void PumpFor(int ms) { wintest::PumpMessages(std::chrono::milliseconds(ms)); }
+
+void PumpAll() { wintest::PumpPendingMessages(); }
 
 HWND NotifyWindow() {
   static HWND w = [] {
@@ -289,16 +278,10 @@ TEST_P(WinePlayerTest, WaveOutPlaysTheSongAndPostsExactlyThePlayedBlocks) {
   EXPECT_EQ(g_received.samples, samples);
   for (int32_t u : g_received.users) EXPECT_EQ(u, 44100);
   // What the device received: the capture file of the session holds the same samples.
-  std::string program = MELODECK_PROGRAM_DIR;
-  std::string capture = program.substr(0, program.rfind('/')) + "/wine/capture/played.raw";
-  std::ifstream f(capture, std::ios::binary);
-  if (f) {
-    std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> raw(b.size() / 2);
-    std::memcpy(raw.data(), b.data(), raw.size() * 2);
-    std::vector<int16_t> middle(samples.begin() + 2 * 5000, samples.begin() + 2 * 6000);
-    EXPECT_TRUE(Contains(raw, middle)) << "capture file " << capture << " (" << raw.size() << " samples)";
-  }
+  const std::vector<int16_t> raw = wintest::ReadCapturedSamples();
+  ASSERT_FALSE(raw.empty()) << "nothing captured in " << wintest::CaptureFilePath();
+  std::vector<int16_t> middle(samples.begin() + 2 * 5000, samples.begin() + 2 * 6000);
+  EXPECT_TRUE(Contains(raw, middle)) << "capture file " << wintest::CaptureFilePath() << " (" << raw.size() << " samples)";
 }
 
 // The same sound settings give the same samples on disk, in the audio block messages
@@ -329,14 +312,9 @@ TEST_P(WinePlayerTest, WaveOutAndDiskOutputAgreeWithSoundSettingsOn) {
   ASSERT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 20000));
   PumpAll();
   EXPECT_EQ(g_received.samples, disk);
-  std::string program = MELODECK_PROGRAM_DIR;
-  std::ifstream f(program.substr(0, program.rfind('/')) + "/wine/capture/played.raw", std::ios::binary);
-  if (f) {
-    std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> raw(b.size() / 2);
-    std::memcpy(raw.data(), b.data(), raw.size() * 2);
-    EXPECT_TRUE(Contains(raw, std::vector<int16_t>(disk.begin() + 20000, disk.begin() + 22000)));
-  }
+  const std::vector<int16_t> raw = wintest::ReadCapturedSamples();
+  ASSERT_FALSE(raw.empty()) << "nothing captured in " << wintest::CaptureFilePath();
+  EXPECT_TRUE(Contains(raw, std::vector<int16_t>(disk.begin() + 20000, disk.begin() + 22000)));
   for (int n : {psEQState, psCRState}) player_->SetI(n, 0);
   player_->SetF(psVolume, 100);
   player_->SetF(psPan, 0);
@@ -366,9 +344,9 @@ TEST_P(WinePlayerTest, PauseResumeAndSeek) {
   ASSERT_TRUE(PumpUntil([&] { return player_->F(pvPosition) > 0.2f; }, 5000));
   player_->Do(paPause);
   EXPECT_EQ(player_->State(), 2);
-  PumpUntil([] { return false; }, 100);
+  PumpFor(100);
   float held = player_->F(pvPosition);
-  PumpUntil([] { return false; }, 200);
+  PumpFor(200);
   EXPECT_NEAR(player_->F(pvPosition), held, 0.02);
   player_->Do(paPlay);
   EXPECT_EQ(player_->State(), 1);
@@ -416,7 +394,7 @@ TEST_P(WinePlayerTest, ManyOpenPlayStopCyclesLeaveNoThreadOrHandle) {
   // Warm up whatever the system keeps for the device.
   player_->Open(dir + "/c.wav");
   player_->Do(paPlay);
-  PumpUntil([] { return false; }, 50);
+  PumpFor(50);
   player_->Do(paStop);
   PumpAll();
   int threads = ThreadCount();
@@ -425,7 +403,7 @@ TEST_P(WinePlayerTest, ManyOpenPlayStopCyclesLeaveNoThreadOrHandle) {
   for (int i = 0; i < 1000; ++i) {
     player_->Open(dir + "/c.wav");
     player_->Do(paPlay);
-    if (i % 100 == 0) PumpUntil([] { return false; }, 20);
+    if (i % 100 == 0) PumpFor(20);
     player_->Do(paStop);
     PumpAll();
     ASSERT_EQ(player_->State(), 0) << i;
@@ -442,6 +420,10 @@ INSTANTIATE_TEST_SUITE_P(Dlls, WinePlayerTest, ::testing::ValuesIn(Dlls()),
                          [](const ::testing::TestParamInfo<std::string>& p) {
                            return p.param.find("PLAYERPCM") != std::string::npos ? std::string("pcm") : std::string("product");
                          });
+
+#ifdef ENGINE_MP3_TOOLS_MISSING
+TEST(WineMp3Test, FixturesCanBeMade) { FAIL() << "sox or lame was missing at configure time (tools/packages.txt)"; }
+#endif
 
 #ifdef ENGINE_MP3_DIR
 // The product library on real MPEG files (made at build time by lame), against the
@@ -468,16 +450,8 @@ std::vector<int16_t> DecodeWithTool(const std::string& in, const std::string& fl
   std::string cmd;
   cmd.append(1, '"').append(ENGINE_DECODE_TOOL).append("\" ");
   cmd.append(flags).append(" \"").append(in).append("\" \"").append(out).append(1, '"');
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
-  WaitForSingleObject(pi.hProcess, 60000);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  if (code != 0) return {};
+  const wintest::ProgramResult run = wintest::RunProgram(cmd, std::chrono::seconds(60));
+  if (!run.started || run.timed_out || run.exit_code != 0) return {};
   std::vector<int16_t> v = ReadWavData(out);
   DeleteFileA(out.c_str());
   return v;
@@ -587,7 +561,7 @@ TEST_F(WineMp3Test, SeekWhilePlayingGoesOnFromTheExactSample) {
   player_->Do(paPlay);
   ASSERT_TRUE(PumpUntil([&] { return player_->F(pvPosition) > 0.3f; }, 5000));
   player_->Do(paPause);
-  PumpUntil([] { return false; }, 200);
+  PumpFor(200);
   g_received = Received{};
   player_->SetF(psSeek, 2.5f);
   player_->Do(paPlay);
