@@ -160,6 +160,7 @@ std::vector<std::string> Dlls() {
 class WinePlayerTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
+    PumpAll();  // blocks the last test's player posted before it stopped
     g_received = Received{};
     player_ = std::make_unique<Player>(GetParam());
     ASSERT_TRUE(player_->ok()) << GetParam();
@@ -463,6 +464,7 @@ class WineMp3Test : public ::testing::Test {
 #ifndef ENGINE_PLAYER_DLL
     GTEST_SKIP() << "the product library is not part of this build";
 #else
+    PumpAll();  // blocks the last test's player posted before it stopped
     g_received = Received{};
     player_ = std::make_unique<Player>(ENGINE_PLAYER_DLL);
     ASSERT_TRUE(player_->ok());
