@@ -86,14 +86,18 @@ ProgramResult RunProgram(const std::string& command_line, std::chrono::milliseco
   return program.Wait(limit);
 }
 
+void PumpPendingMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
 void PumpMessages(std::chrono::milliseconds duration) {
   auto end = std::chrono::steady_clock::now() + duration;
   do {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    PumpPendingMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   } while (std::chrono::steady_clock::now() < end);
 }

@@ -66,6 +66,8 @@ ProgramResult RunProgram(const std::string& command_line, std::chrono::milliseco
 // Polls condition (pumping this thread's messages) until it holds or time runs out.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 void PumpMessages(std::chrono::milliseconds duration);
+// Dispatches the messages already queued for this thread, without waiting.
+void PumpPendingMessages();
 
 // A top-level window by class and/or title (either may be empty), optionally of one process.
 HWND FindTopWindow(const std::string& window_class, const std::string& title, DWORD process_id = 0);

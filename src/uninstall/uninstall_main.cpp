@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_store.h"
+#include "settings/settings_store.h"
 #include "forms/handles.h"
 #include "setup/installation.h"
 #include "setup/installer_win.h"

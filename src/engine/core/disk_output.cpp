@@ -1,35 +1,19 @@
 #include "engine/core/disk_output.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <vector>
+
+#include "engine/decode/wav_writer.h"
 
 namespace melodeck::engine {
 namespace {
 
-using WavHeaderBytes = std::array<uint8_t, 44>;
-
-void PutLe(WavHeaderBytes& h, size_t at, uint32_t x, int bytes) {
-  for (int i = 0; i < bytes; ++i) h[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
-
-WavHeaderBytes WavHeader(const OutputFormat& f, uint32_t data_bytes) {
-  WavHeaderBytes h{};
-  std::memcpy(&h[0], "RIFF", 4);
-  PutLe(h, 4, 36 + data_bytes, 4);
-  std::memcpy(&h[8], "WAVEfmt ", 8);
-  uint32_t block_align = static_cast<uint32_t>(f.channels) * 2;
-  PutLe(h, 16, 16, 4);
-  PutLe(h, 20, 1, 2);  // PCM
-  PutLe(h, 22, static_cast<uint32_t>(f.channels), 2);
-  PutLe(h, 24, static_cast<uint32_t>(f.rate), 4);
-  PutLe(h, 28, static_cast<uint32_t>(f.rate) * block_align, 4);
-  PutLe(h, 32, block_align, 2);
-  PutLe(h, 34, 16, 2);
-  std::memcpy(&h[36], "data", 4);
-  PutLe(h, 40, data_bytes, 4);
-  return h;
+decode::WavFormat PcmFormat(const OutputFormat& f) {
+  decode::WavFormat w;
+  w.rate = static_cast<uint32_t>(std::max(f.rate, 0));
+  w.channels = static_cast<uint16_t>(f.channels);
+  w.bits_per_sample = 16;
+  return w;
 }
 
 size_t LastSeparator(const std::string& p) {
@@ -74,7 +58,7 @@ bool WavFileOutput::Open(const OutputFormat& format) {
   if (FileExists(path_)) return false;
   file_ = std::fopen(path_.c_str(), "wb");
   if (!file_) return false;
-  WavHeaderBytes h = WavHeader(format_, 0);
+  const decode::WavHeader h = decode::MakeWavHeader(PcmFormat(format_), 0);
   if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) {
     Close();
     return false;
@@ -84,9 +68,8 @@ bool WavFileOutput::Open(const OutputFormat& format) {
 
 void WavFileOutput::Close() {
   if (!file_) return;
-  uint64_t bytes = static_cast<uint64_t>(written_frames_) * format_.channels * 2;
-  uint32_t data_bytes = bytes > 0xFFFFFFF0u - 36 ? 0xFFFFFFF0u - 36 : static_cast<uint32_t>(bytes);
-  WavHeaderBytes h = WavHeader(format_, data_bytes);
+  const uint64_t bytes = static_cast<uint64_t>(written_frames_) * static_cast<uint64_t>(format_.channels) * 2;
+  const decode::WavHeader h = decode::MakeWavHeader(PcmFormat(format_), bytes);
   if (std::fseek(file_, 0, SEEK_SET) == 0) std::fwrite(h.data(), 1, h.size(), file_);
   std::fclose(file_);
   file_ = nullptr;

@@ -78,7 +78,15 @@ class Engine {
   void EndSession();
   void EndScan();
   void CloseSong();
-  std::unique_ptr<decode::AudioDecoder> OpenDecoder(const decode::DecodeOptions& options, std::string* error);
+  // Where a song's bytes are: its file, or the music data at the start of an .SH file.
+  struct SongFile {
+    std::string path;
+    decode::Container container = decode::Container::kMpeg;
+    int64_t region = -1;  // bytes of music data, -1 the whole file
+  };
+  // A fresh decoder on the song's bytes; the only place a decoder's source is made.
+  std::unique_ptr<decode::AudioDecoder> OpenDecoder(const SongFile& file, const decode::DecodeOptions& options,
+                                                    std::string* error) const;
   void PublishStreamInfo(const decode::StreamInfo& info, bool mpeg);
   void SoundChanged();
 
@@ -99,9 +107,7 @@ class Engine {
 
   struct Song {
     bool open = false;
-    std::string path;
-    decode::Container container = decode::Container::kMpeg;
-    int64_t region = -1;  // bytes of music data, -1 the whole file
+    SongFile file;
     float volume = 100;
     float speed = 100;
     decode::DecodeOptions options;

@@ -22,6 +22,11 @@ class ByteSource {
 
 enum class Container { kMpeg, kWav };
 
+// The sample rates the engine plays (its resampler, buffers and devices are sized
+// for them); a file declaring another rate is refused when it is opened.
+inline constexpr int kMinSampleRate = 1000;
+inline constexpr int kMaxSampleRate = 384000;
+
 struct StreamInfo {
   Container container = Container::kMpeg;
   int mpeg_version = 0;     // MPEG: 1, 2, or 25 for MPEG-2.5; WAV: 0

@@ -64,7 +64,7 @@ bool WavDecoder::Open(std::string* error) {
       if (n < 16) return fail("WAV format chunk too short");
       format_ = Le16(f);
       channels_ = Le16(f + 2);
-      info_.sample_rate = int(std::min<uint32_t>(Le32(f + 4), 0x7FFFFFFF));
+      info_.sample_rate = int(std::min<uint32_t>(Le32(f + 4), uint32_t(kMaxSampleRate) + 1));
       block_ = Le16(f + 12);
       bits_ = Le16(f + 14);
       if (format_ == 0xFFFE) {
@@ -83,7 +83,8 @@ bool WavDecoder::Open(std::string* error) {
   if (data_size < 0) return fail("WAV file without a data chunk");
   if (format_ != 1 && format_ != 3) return fail("WAV encoding not supported");
   if (channels_ <= 0 || channels_ > 64) return fail("WAV channel count not supported");
-  if (info_.sample_rate <= 0) return fail("WAV sample rate is zero");
+  if (info_.sample_rate < kMinSampleRate || info_.sample_rate > kMaxSampleRate)
+    return fail("WAV sample rate outside 1000-384000 Hz");
   const bool pcm_ok = format_ == 1 && (bits_ == 8 || bits_ == 16 || bits_ == 24 || bits_ == 32);
   const bool float_ok = format_ == 3 && (bits_ == 32 || bits_ == 64);
   if (!pcm_ok && !float_ok) return fail("WAV sample size not supported");

@@ -9,7 +9,7 @@
 #include "engine/dsp/effects.h"
 #include "engine/dsp/equalizer.h"
 #include "engine/dsp/resampler.h"
-#include "engine/tests/signal.h"
+#include "engine/testing/signal.h"
 
 namespace melodeck::engine {
 namespace {

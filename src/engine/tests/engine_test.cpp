@@ -180,23 +180,25 @@ TEST_F(EngineTest, FailedOpensLeaveStateAndLengthZero) {
     int type;
     const char* path;
     const char* data_size;
-    bool decodable;
+    int rate;  // 0: the decoder refuses the data
   };
   const Case cases[] = {
-      {"VQF: no decoder for it", kFileTypeVqf, "a.vqf", "", true},
-      {"undecodable data", kFileTypeMpeg, "a.mp3", "", false},
-      {"missing file", kFileTypeMpeg, "missing.mp3", "", true},
-      {"SH without a size", kFileTypeS6, "a.sh", "", true},
-      {"SH with a bad size", kFileTypeS7, "a.sh", "12x", true},
-      {"SH with size 0", kFileTypeS6, "a.sh", "0", true},
-      {"SH whose data is not MPEG", kFileTypeS6, "a.sh", "5000", false},
+      {"VQF: no decoder for it", kFileTypeVqf, "a.vqf", "", 44100},
+      {"undecodable data", kFileTypeMpeg, "a.mp3", "", 0},
+      {"missing file", kFileTypeMpeg, "missing.mp3", "", 44100},
+      {"SH without a size", kFileTypeS6, "a.sh", "", 44100},
+      {"SH with a bad size", kFileTypeS7, "a.sh", "12x", 44100},
+      {"SH with size 0", kFileTypeS6, "a.sh", "0", 44100},
+      {"SH whose data is not MPEG", kFileTypeS6, "a.sh", "5000", 0},
+      {"a rate no device plays", kFileTypeWav, "a.wav", "", 0x4000AC44},
+      {"a rate below any music", kFileTypeWav, "a.wav", "", 999},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(Open(Mpeg(44100 * 10)));
     engine_->Action(paPlay, nullptr);
     ASSERT_EQ(State(), 1);
     FakeStream s = Mpeg(44100);
-    if (!c.decodable) s.info.sample_rate = 0;
+    s.info.sample_rate = c.rate;
     engine_->Set(psMusicDataSize, c.data_size);
     EXPECT_FALSE(Open(s, c.type, c.path)) << c.name;
     EXPECT_EQ(State(), 0) << c.name;

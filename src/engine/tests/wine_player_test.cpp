@@ -18,17 +18,14 @@
 #include <vector>
 
 #include "contract/player_contract.h"
+#include "engine/decode/wav_writer.h"
+#include "testing/wintest.h"
 
 namespace {
 
 using namespace melodeck;
 
-std::string TmpDir(const char* name) {
-  std::string dir = std::string(MELODECK_TEST_TMP_DIR) + "/wine_player_" + name;
-  CreateDirectoryA((std::string(MELODECK_TEST_TMP_DIR)).c_str(), nullptr);
-  CreateDirectoryA(dir.c_str(), nullptr);
-  return dir;
-}
+std::string TmpDir(const std::string& name) { return wintest::ScratchDirectory("wine_player_" + name); }
 
 std::vector<int16_t> TestSamples(int frames, int channels) {
   std::vector<int16_t> v(static_cast<size_t>(frames) * channels);
@@ -37,26 +34,6 @@ std::vector<int16_t> TestSamples(int frames, int channels) {
       v[static_cast<size_t>(f) * channels + c] =
           static_cast<int16_t>(12000 * std::sin(2 * 3.14159265 * (440 + 220 * c) * f / 44100.0) + (f % 7));
   return v;
-}
-
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels, int rate = 44100) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  auto u32 = [&](uint32_t x) { f.write(reinterpret_cast<const char*>(&x), 4); };
-  auto u16 = [&](uint16_t x) { f.write(reinterpret_cast<const char*>(&x), 2); };
-  uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-  f.write("RIFF", 4);
-  u32(36 + bytes);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(static_cast<uint16_t>(channels));
-  u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate * channels * 2));
-  u16(static_cast<uint16_t>(channels * 2));
-  u16(16);
-  f.write("data", 4);
-  u32(bytes);
-  f.write(reinterpret_cast<const char*>(samples.data()), bytes);
 }
 
 std::vector<int16_t> ReadWavData(const std::string& path) {
@@ -136,21 +113,14 @@ class Player {
   PlayerActionFn action_ = nullptr;
 };
 
+// Pumps this thread's messages (the audio block messages) until cond holds.
 bool PumpUntil(const std::function<bool()>& cond, int timeout_ms) {
-  DWORD start = GetTickCount();
-  while (true) {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-    if (cond()) return true;
-    if (GetTickCount() - start > static_cast<DWORD>(timeout_ms)) return false;
-    Sleep(1);
-  }
+  return wintest::WaitUntil(cond, std::chrono::milliseconds(timeout_ms));
 }
 
-void PumpAll() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-}
+void PumpFor(int ms) { wintest::PumpMessages(std::chrono::milliseconds(ms)); }
+
+void PumpAll() { wintest::PumpPendingMessages(); }
 
 HWND NotifyWindow() {
   static HWND w = [] {
@@ -190,6 +160,7 @@ std::vector<std::string> Dlls() {
 class WinePlayerTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
+    PumpAll();  // blocks the last test's player posted before it stopped
     g_received = Received{};
     player_ = std::make_unique<Player>(GetParam());
     ASSERT_TRUE(player_->ok()) << GetParam();
@@ -208,7 +179,7 @@ TEST_P(WinePlayerTest, ExportsAndVariablesStayPut) {
     EXPECT_NE(vars.back(), nullptr) << n;
   }
   std::string dir = TmpDir("vars");
-  WriteWav(dir + "/a.wav", TestSamples(4410, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/a.wav", 44100, 2, TestSamples(4410, 2)));
   player_->Open(dir + "/a.wav");
   player_->Do(paPlay);
   player_->Do(paStop);
@@ -219,7 +190,7 @@ TEST_P(WinePlayerTest, ExportsAndVariablesStayPut) {
 
 TEST_P(WinePlayerTest, FailedOpenLeavesStateAndLengthZero) {
   std::string dir = TmpDir("fail");
-  WriteWav(dir + "/good.wav", TestSamples(44100, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/good.wav", 44100, 2, TestSamples(44100, 2)));
   player_->Open(dir + "/good.wav");
   EXPECT_NEAR(player_->F(pvLength), 1.0, 1e-4);
   player_->Do(paPlay);
@@ -239,7 +210,7 @@ TEST_P(WinePlayerTest, DiskOutputIsTheSongSampleForSample) {
   std::string out = TmpDir("disk_out");
   DeleteFileA((out + "/song.wav").c_str());
   std::vector<int16_t> samples = TestSamples(44100 * 2, 2);
-  WriteWav(dir + "/song.wav", samples, 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/song.wav", 44100, 2, samples));
   player_->SetI(psOutputDevice, -2);
   player_->SetText(psOutputDirectory, out);
   player_->Open(dir + "/song.wav");
@@ -262,7 +233,7 @@ TEST_P(WinePlayerTest, SeekBeforePlayStartsOnThatSample) {
   std::string out = TmpDir("seek_out");
   DeleteFileA((out + "/seek.wav").c_str());
   std::vector<int16_t> samples = TestSamples(44100, 2);
-  WriteWav(dir + "/seek.wav", samples, 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/seek.wav", 44100, 2, samples));
   player_->SetI(psOutputDevice, -2);
   player_->SetText(psOutputDirectory, out);
   player_->Open(dir + "/seek.wav");
@@ -277,7 +248,7 @@ TEST_P(WinePlayerTest, SeekBeforePlayStartsOnThatSample) {
 TEST_P(WinePlayerTest, SpeedChangesTheDurationOnDisk) {
   std::string dir = TmpDir("speed");
   std::string out = TmpDir("speed_out");
-  WriteWav(dir + "/fast.wav", TestSamples(44100, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/fast.wav", 44100, 2, TestSamples(44100, 2)));
   for (float speed : {50.0f, 200.0f}) {
     DeleteFileA((out + "/fast.wav").c_str());
     player_->SetI(psOutputDevice, -2);
@@ -297,7 +268,7 @@ TEST_P(WinePlayerTest, SpeedChangesTheDurationOnDisk) {
 TEST_P(WinePlayerTest, WaveOutPlaysTheSongAndPostsExactlyThePlayedBlocks) {
   std::string dir = TmpDir("waveout");
   std::vector<int16_t> samples = TestSamples(22050, 2);
-  WriteWav(dir + "/short.wav", samples, 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/short.wav", 44100, 2, samples));
   player_->SetI(psOutputDevice, -1);
   player_->SetI(psBufferSize, 12);
   player_->Open(dir + "/short.wav");
@@ -308,16 +279,10 @@ TEST_P(WinePlayerTest, WaveOutPlaysTheSongAndPostsExactlyThePlayedBlocks) {
   EXPECT_EQ(g_received.samples, samples);
   for (int32_t u : g_received.users) EXPECT_EQ(u, 44100);
   // What the device received: the capture file of the session holds the same samples.
-  std::string program = MELODECK_PROGRAM_DIR;
-  std::string capture = program.substr(0, program.rfind('/')) + "/wine/capture/played.raw";
-  std::ifstream f(capture, std::ios::binary);
-  if (f) {
-    std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> raw(b.size() / 2);
-    std::memcpy(raw.data(), b.data(), raw.size() * 2);
-    std::vector<int16_t> middle(samples.begin() + 2 * 5000, samples.begin() + 2 * 6000);
-    EXPECT_TRUE(Contains(raw, middle)) << "capture file " << capture << " (" << raw.size() << " samples)";
-  }
+  const std::vector<int16_t> raw = wintest::ReadCapturedSamples();
+  ASSERT_FALSE(raw.empty()) << "nothing captured in " << wintest::CaptureFilePath();
+  std::vector<int16_t> middle(samples.begin() + 2 * 5000, samples.begin() + 2 * 6000);
+  EXPECT_TRUE(Contains(raw, middle)) << "capture file " << wintest::CaptureFilePath() << " (" << raw.size() << " samples)";
 }
 
 // The same sound settings give the same samples on disk, in the audio block messages
@@ -326,7 +291,7 @@ TEST_P(WinePlayerTest, WaveOutAndDiskOutputAgreeWithSoundSettingsOn) {
   std::string dir = TmpDir("agree");
   std::string out = TmpDir("agree_out");
   DeleteFileA((out + "/agree.wav").c_str());
-  WriteWav(dir + "/agree.wav", TestSamples(44100, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/agree.wav", 44100, 2, TestSamples(44100, 2)));
   float eq[17] = {1.2f, 1.1f, 1.0f, 0.9f, 0.8f, 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.3f, 1.2f, 1.1f, 0.9f};
   player_->SetRaw(psEqualizer, eq);
   player_->SetI(psEQState, 1);
@@ -348,14 +313,9 @@ TEST_P(WinePlayerTest, WaveOutAndDiskOutputAgreeWithSoundSettingsOn) {
   ASSERT_TRUE(PumpUntil([&] { return player_->State() == 0; }, 20000));
   PumpAll();
   EXPECT_EQ(g_received.samples, disk);
-  std::string program = MELODECK_PROGRAM_DIR;
-  std::ifstream f(program.substr(0, program.rfind('/')) + "/wine/capture/played.raw", std::ios::binary);
-  if (f) {
-    std::vector<char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> raw(b.size() / 2);
-    std::memcpy(raw.data(), b.data(), raw.size() * 2);
-    EXPECT_TRUE(Contains(raw, std::vector<int16_t>(disk.begin() + 20000, disk.begin() + 22000)));
-  }
+  const std::vector<int16_t> raw = wintest::ReadCapturedSamples();
+  ASSERT_FALSE(raw.empty()) << "nothing captured in " << wintest::CaptureFilePath();
+  EXPECT_TRUE(Contains(raw, std::vector<int16_t>(disk.begin() + 20000, disk.begin() + 22000)));
   for (int n : {psEQState, psCRState}) player_->SetI(n, 0);
   player_->SetF(psVolume, 100);
   player_->SetF(psPan, 0);
@@ -365,7 +325,7 @@ TEST_P(WinePlayerTest, WaveOutAndDiskOutputAgreeWithSoundSettingsOn) {
 TEST_P(WinePlayerTest, MonoBlocksCarryANegativeRate) {
   std::string dir = TmpDir("mono");
   std::vector<int16_t> samples = TestSamples(8000, 1);
-  WriteWav(dir + "/mono.wav", samples, 1);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/mono.wav", 44100, 1, samples));
   player_->SetI(psOutputDevice, -1);
   player_->Open(dir + "/mono.wav");
   player_->Do(paPlay);
@@ -378,16 +338,16 @@ TEST_P(WinePlayerTest, MonoBlocksCarryANegativeRate) {
 
 TEST_P(WinePlayerTest, PauseResumeAndSeek) {
   std::string dir = TmpDir("pause");
-  WriteWav(dir + "/long.wav", TestSamples(44100 * 4, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/long.wav", 44100, 2, TestSamples(44100 * 4, 2)));
   player_->SetI(psOutputDevice, -1);
   player_->Open(dir + "/long.wav");
   player_->Do(paPlay);
   ASSERT_TRUE(PumpUntil([&] { return player_->F(pvPosition) > 0.2f; }, 5000));
   player_->Do(paPause);
   EXPECT_EQ(player_->State(), 2);
-  PumpUntil([] { return false; }, 100);
+  PumpFor(100);
   float held = player_->F(pvPosition);
-  PumpUntil([] { return false; }, 200);
+  PumpFor(200);
   EXPECT_NEAR(player_->F(pvPosition), held, 0.02);
   player_->Do(paPlay);
   EXPECT_EQ(player_->State(), 1);
@@ -405,7 +365,7 @@ TEST_P(WinePlayerTest, PauseResumeAndSeek) {
 TEST_P(WinePlayerTest, GapAndLimitArePlayedBeforeTheStateFalls) {
   std::string dir = TmpDir("gap");
   std::vector<int16_t> samples = TestSamples(44100 * 3, 2);
-  WriteWav(dir + "/g.wav", samples, 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/g.wav", 44100, 2, samples));
   player_->SetI(psOutputDevice, -1);
   player_->SetF(psLimit, 0.4f);
   player_->SetF(psGap, 0.5f);
@@ -430,12 +390,12 @@ TEST_P(WinePlayerTest, GapAndLimitArePlayedBeforeTheStateFalls) {
 TEST_P(WinePlayerTest, ManyOpenPlayStopCyclesLeaveNoThreadOrHandle) {
   if (GetParam() != Dlls().back()) GTEST_SKIP() << "run once, on the product library when there is one";
   std::string dir = TmpDir("cycles");
-  WriteWav(dir + "/c.wav", TestSamples(44100, 2), 2);
+  ASSERT_TRUE(decode::WriteWavFile(dir + "/c.wav", 44100, 2, TestSamples(44100, 2)));
   player_->SetI(psOutputDevice, -1);
   // Warm up whatever the system keeps for the device.
   player_->Open(dir + "/c.wav");
   player_->Do(paPlay);
-  PumpUntil([] { return false; }, 50);
+  PumpFor(50);
   player_->Do(paStop);
   PumpAll();
   int threads = ThreadCount();
@@ -444,7 +404,7 @@ TEST_P(WinePlayerTest, ManyOpenPlayStopCyclesLeaveNoThreadOrHandle) {
   for (int i = 0; i < 1000; ++i) {
     player_->Open(dir + "/c.wav");
     player_->Do(paPlay);
-    if (i % 100 == 0) PumpUntil([] { return false; }, 20);
+    if (i % 100 == 0) PumpFor(20);
     player_->Do(paStop);
     PumpAll();
     ASSERT_EQ(player_->State(), 0) << i;
@@ -461,6 +421,10 @@ INSTANTIATE_TEST_SUITE_P(Dlls, WinePlayerTest, ::testing::ValuesIn(Dlls()),
                          [](const ::testing::TestParamInfo<std::string>& p) {
                            return p.param.find("PLAYERPCM") != std::string::npos ? std::string("pcm") : std::string("product");
                          });
+
+#ifdef ENGINE_MP3_TOOLS_MISSING
+TEST(WineMp3Test, FixturesCanBeMade) { FAIL() << "sox or lame was missing at configure time (tools/packages.txt)"; }
+#endif
 
 #ifdef ENGINE_MP3_DIR
 // The product library on real MPEG files (made at build time by lame), against the
@@ -487,16 +451,8 @@ std::vector<int16_t> DecodeWithTool(const std::string& in, const std::string& fl
   std::string cmd;
   cmd.append(1, '"').append(ENGINE_DECODE_TOOL).append("\" ");
   cmd.append(flags).append(" \"").append(in).append("\" \"").append(out).append(1, '"');
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return {};
-  WaitForSingleObject(pi.hProcess, 60000);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  if (code != 0) return {};
+  const wintest::ProgramResult run = wintest::RunProgram(cmd, std::chrono::seconds(60));
+  if (!run.started || run.timed_out || run.exit_code != 0) return {};
   std::vector<int16_t> v = ReadWavData(out);
   DeleteFileA(out.c_str());
   return v;
@@ -508,6 +464,7 @@ class WineMp3Test : public ::testing::Test {
 #ifndef ENGINE_PLAYER_DLL
     GTEST_SKIP() << "the product library is not part of this build";
 #else
+    PumpAll();  // blocks the last test's player posted before it stopped
     g_received = Received{};
     player_ = std::make_unique<Player>(ENGINE_PLAYER_DLL);
     ASSERT_TRUE(player_->ok());
@@ -606,7 +563,7 @@ TEST_F(WineMp3Test, SeekWhilePlayingGoesOnFromTheExactSample) {
   player_->Do(paPlay);
   ASSERT_TRUE(PumpUntil([&] { return player_->F(pvPosition) > 0.3f; }, 5000));
   player_->Do(paPause);
-  PumpUntil([] { return false; }, 200);
+  PumpFor(200);
   g_received = Received{};
   player_->SetF(psSeek, 2.5f);
   player_->Do(paPlay);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/decode/wav_writer.h"
 #include "songinfo/tests/tag_builder.h"
 #include "testing/wintest.h"
 
@@ -39,23 +40,7 @@ void WriteSine(const std::string& path, double frequency, double seconds) {
     auto v = static_cast<int16_t>(12000 * std::sin(2 * 3.14159265358979 * frequency * i / kRate));
     samples[2 * i] = samples[2 * i + 1] = v;
   }
-  const uint32_t data_bytes = frames * 4;
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + data_bytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(kRate);
-  u32(kRate * 4);
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(data_bytes);
-  out.write(reinterpret_cast<const char*>(samples.data()), data_bytes);
+  decode::WriteWavFile(path, kRate, 2, samples);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -59,7 +59,7 @@ class ReferenceTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     std::string missing;
-    if (MissingTools(&missing)) GTEST_SKIP() << missing << " is not installed";
+    if (MissingTools(&missing)) FAIL() << missing << " is missing: the reference tools come from tools/packages.txt";
     const Case& c = GetParam();
     // Own folder per test: ctest may run the tests of one case side by side.
     std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Encoders, ReferenceTest, ::testing::ValuesIn(kCases),
 // decode's low band (compared after resampling the full decode by two).
 TEST(HalfRateTest, KeepsTheLowBand) {
   std::string missing;
-  if (MissingTools(&missing)) GTEST_SKIP() << missing << " is not installed";
+  if (MissingTools(&missing)) FAIL() << missing << " is missing: the reference tools come from tools/packages.txt";
   const std::string dir = TmpDir() + "/halfrate";
   std::filesystem::create_directories(dir);
   ASSERT_EQ(Shell("sox -n -r 44100 -c 2 -b 16 " + dir + "/src.wav synth 2 sine 300 sine 1000 gain -6 2>/dev/null"), 0);
@@ -204,7 +204,7 @@ TEST(HalfRateTest, KeepsTheLowBand) {
 // short band reaching past subband 16 are interleaved into the lower lines).
 TEST(HalfRateTest, ShortcutsMatchTheWholeSpectrumOnEncodedBursts) {
   std::string missing;
-  if (MissingTools(&missing)) GTEST_SKIP() << missing << " is not installed";
+  if (MissingTools(&missing)) FAIL() << missing << " is missing: the reference tools come from tools/packages.txt";
   const std::string dir = TmpDir() + "/halfrate-bursts";
   std::filesystem::create_directories(dir);
   ASSERT_EQ(Shell("sox -n -r 44100 -c 2 -b 16 " + dir + "/src.wav synth 0.02 whitenoise pad 0 0.13 repeat 12 gain -3 2>/dev/null"), 0);

@@ -3,13 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/decode/audio_decoder.h"
 #include "engine/decode/mpeg_frame_decoder.h"
+#include "engine/decode/tool/decode_to_wav.h"
 
 using namespace melodeck::decode;
 
@@ -18,31 +17,6 @@ namespace {
 void Usage() {
   std::fprintf(stderr, "usage: melodeck-decode [--info] [--start SEC] [--float] [--mono] [--half] [--null] IN [OUT.wav]\n"
                "  --null decodes (to 16-bit) and discards the output, for timing\n");
-}
-
-void Put32(std::FILE* f, uint32_t v) {
-  const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-  std::fwrite(b, 1, 4, f);
-}
-void Put16(std::FILE* f, uint16_t v) {
-  const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-  std::fwrite(b, 1, 2, f);
-}
-
-void WriteWavHeader(std::FILE* f, int rate, int channels, bool as_float, uint32_t data_bytes) {
-  const int bytes = as_float ? 4 : 2;
-  std::fwrite("RIFF", 1, 4, f);
-  Put32(f, 36 + data_bytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  Put32(f, 16);
-  Put16(f, as_float ? 3 : 1);
-  Put16(f, uint16_t(channels));
-  Put32(f, uint32_t(rate));
-  Put32(f, uint32_t(rate * channels * bytes));
-  Put16(f, uint16_t(channels * bytes));
-  Put16(f, uint16_t(bytes * 8));
-  std::fwrite("data", 1, 4, f);
-  Put32(f, data_bytes);
 }
 
 const char* ModeName(int mode) {
@@ -132,38 +106,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "melodeck-decode: cannot write %s\n", files[1].c_str());
     return 1;
   }
-  const int rate = si.sample_rate, channels = si.channels;
-  WriteWavHeader(out, rate, channels, as_float, 0);
-  std::vector<float> buf(4096 * 2);
-  std::vector<int16_t> pcm(4096 * 2);
-  uint64_t data_bytes = 0;
-  for (;;) {
-    const size_t n = decoder->Decode(buf.data(), 4096);
-    if (n == 0) break;
-    // The WAV file keeps the first format; a later change of layout is mixed to it.
-    const int ch = decoder->Info().channels;
-    std::vector<float> conv;
-    const float* src = buf.data();
-    if (ch != channels) {
-      conv.resize(n * size_t(channels));
-      for (size_t i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c)
-          conv[i * size_t(channels) + size_t(c)] =
-              ch == 1 ? buf[i] : 0.5f * (buf[i * 2] + buf[i * 2 + 1]);
-      src = conv.data();
-    }
-    const size_t count = n * size_t(channels);
-    if (as_float) {
-      std::fwrite(src, sizeof(float), count, out);
-      data_bytes += count * 4;
-    } else {
-      FloatToPcm16(src, pcm.data(), count);
-      std::fwrite(pcm.data(), 2, count, out);
-      data_bytes += count * 2;
-    }
+  FileWavSink sink(out);
+  const bool written = DecodeToWav(*decoder, as_float, sink);
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "melodeck-decode: cannot write %s\n", files[1].c_str());
+    return 1;
   }
-  std::fseek(out, 0, SEEK_SET);
-  WriteWavHeader(out, rate, channels, as_float, uint32_t(std::min<uint64_t>(data_bytes, 0xFFFFFFF0u)));
-  std::fclose(out);
   return 0;
 }

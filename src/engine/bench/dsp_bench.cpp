@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/dsp/chain.h"
-#include "engine/tests/bench_settings.h"
-#include "engine/tests/signal.h"
+#include "engine/bench/bench_settings.h"
+#include "engine/testing/signal.h"
 
 namespace melodeck::engine {
 namespace {

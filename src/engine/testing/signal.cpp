@@ -1,4 +1,4 @@
-#include "engine/tests/signal.h"
+#include "engine/testing/signal.h"
 
 #include <algorithm>
 #include <cmath>

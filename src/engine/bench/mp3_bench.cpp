@@ -12,7 +12,7 @@
 
 #include "engine/decode/audio_decoder.h"
 #include "engine/dsp/chain.h"
-#include "engine/tests/bench_settings.h"
+#include "engine/bench/bench_settings.h"
 
 namespace melodeck::engine {
 namespace {
