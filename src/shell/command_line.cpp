@@ -41,7 +41,7 @@ CommandLineFile ClassifyCommandLineFile(const std::string& name) {
   if (ext4 == ".WAV" || ext4 == ".VQF" || ext4 == ".MP3" || ext4 == ".MP2" || ext3 == ".SH") {
     return CommandLineFile::kSong;
   }
-  if (ext4 == ".PLA" || ext4 == ".M3U") return CommandLineFile::kPlaylist;
+  if (ext4 == ".PLA" || ext4 == ".M3U" || Ending(name, 5) == ".M3U8") return CommandLineFile::kPlaylist;
   return CommandLineFile::kNothing;
 }
 

@@ -51,6 +51,7 @@ TEST(CommandLineFile, EndingDecidesSongPlaylistOrNothing) {
       {".sh", CommandLineFile::kSong},
       {"LIST.PLA", CommandLineFile::kPlaylist},
       {"list.m3u", CommandLineFile::kPlaylist},
+      {"C:\\MUSIC\\party.m3u8", CommandLineFile::kPlaylist},
       {"\"C:\\MUSIC\\A.MP3\"", CommandLineFile::kNothing},
       {"/C", CommandLineFile::kNothing},
       {"", CommandLineFile::kNothing},
