@@ -317,7 +317,12 @@ void ReadFrames(TagBody& body, const Header& header, const CodePage& codePage, I
       return;
     }
     const unsigned char* size = reinterpret_cast<const unsigned char*>(bytes.data());
-    at = version == 3 ? 4 + size_t{BigEndian(size, 4)} : size_t{SyncSafe(size)};
+    uint64_t skip = version == 3 ? 4 + uint64_t{BigEndian(size, 4)} : uint64_t{SyncSafe(size)};
+    if (skip > body.Size()) {
+      tag->Damaged = true;
+      return;
+    }
+    at = static_cast<size_t>(skip);
   }
 
   while (at + frameHeaderSize <= body.Size()) {
