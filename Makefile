@@ -7,7 +7,7 @@
 #   make clean   remove build/ and dist/
 
 FUZZ_SECONDS ?= 60
-BUILD_CONFIGS := native win64 win32 fuzz
+BUILD_CONFIGS := native native32 win64 win32 fuzz
 
 .PHONY: all deps test run bench fuzz dist clean $(addprefix build-,$(BUILD_CONFIGS) bench)
 

@@ -1,6 +1,12 @@
 # Build-wide flags and the small set of functions every module uses to declare
 # its tests, fuzz targets, benchmarks and the files of the program directory.
 
+# native and native32 build the portable code with its unit tests and fuzz replays.
+set(MELODECK_NATIVE_TESTS OFF)
+if(MELODECK_TARGET STREQUAL "native" OR MELODECK_TARGET STREQUAL "native32")
+  set(MELODECK_NATIVE_TESTS ON)
+endif()
+
 set(MELODECK_WINDOWS OFF)
 if(MELODECK_TARGET STREQUAL "win64" OR MELODECK_TARGET STREQUAL "win32")
   set(MELODECK_WINDOWS ON)
@@ -28,6 +34,11 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${MELODECK_PROGRAM_DIR}")
 
 if(MELODECK_TARGET STREQUAL "native")
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${_san})
+  add_link_options(${_san})
+elseif(MELODECK_TARGET STREQUAL "native32")
+  # AddressSanitizer cannot run under the emulator; UBSan can.
+  set(_san -fsanitize=undefined -fno-sanitize-recover=undefined)
   add_compile_options(${_san})
   add_link_options(${_san})
 elseif(MELODECK_TARGET STREQUAL "fuzz")
@@ -61,7 +72,7 @@ endfunction()
 
 macro(melodeck_setup_test_frameworks)
   set(MELODECK_HAS_GTEST OFF)
-  if(MELODECK_TARGET STREQUAL "native" OR MELODECK_RUNS_WINDOWS_TESTS)
+  if(MELODECK_NATIVE_TESTS OR MELODECK_RUNS_WINDOWS_TESTS)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
     set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
@@ -84,10 +95,11 @@ macro(melodeck_setup_test_frameworks)
 endmacro()
 
 # melodeck_native_test(name SOURCES ... [LIBS ...])
-# A GoogleTest program for portable code, built and run natively under ASan/UBSan.
+# A GoogleTest program for portable code, built and run natively under ASan/UBSan
+# (and as a 32-bit program under the emulator, UBSan only, in native32).
 function(melodeck_native_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT MELODECK_TARGET STREQUAL "native")
+  if(NOT MELODECK_NATIVE_TESTS)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
@@ -133,7 +145,7 @@ function(melodeck_fuzz_target name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     list(JOIN F_CORPUS " " corpus)
     file(WRITE "${CMAKE_BINARY_DIR}/fuzzers/${name}.conf" "dict=${F_DICT}\ncorpus=${corpus}\n")
-  elseif(MELODECK_TARGET STREQUAL "native")
+  elseif(MELODECK_NATIVE_TESTS)
     add_executable(${name}_replay ${F_SOURCES} "${CMAKE_SOURCE_DIR}/src/testing/fuzz_replay_main.cpp")
     set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${MELODECK_TEST_BIN_DIR}")
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
