@@ -60,7 +60,8 @@ size_t UnitStart(std::string_view text, size_t offset, const LeadByteRule& rule)
 LyricSelection SelectCharacterAt(std::string_view text, size_t start, const LeadByteRule& rule) {
   start = std::min(start, text.size());
   size_t end = start;
-  if (end < text.size() && text[end] == '{') end += UnitLength(text, end, rule);
+  // Codes standing together (typed or read from a file) all belong to the character.
+  while (end < text.size() && text[end] == '{') end += UnitLength(text, end, rule);
   end += CharacterLength(text, end, rule);
   return {start, end};
 }
@@ -78,8 +79,8 @@ LyricSelection PreviousCharacter(std::string_view text, LyricSelection selection
   --start;
   while (start > 0 && IsBlankByte(text[start])) --start;
   start = UnitStart(text, start, rule);
-  // A code in front of the character belongs to it.
-  if (start >= kTimeCodeLength && text[start - kTimeCodeLength] == '{' &&
+  // The codes in front of the character belong to it.
+  while (start >= kTimeCodeLength && text[start - kTimeCodeLength] == '{' &&
       UnitStart(text, start - kTimeCodeLength, rule) == start - kTimeCodeLength) {
     start -= kTimeCodeLength;
   }

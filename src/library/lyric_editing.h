@@ -39,8 +39,8 @@ struct LyricCommandResult {
 
 enum class LyricStep { kWord, kCharacter };
 
-// The character at start selected: with the code in front of it when one
-// starts there (and a caret at the end of the text).
+// The character at start selected, with the code (or codes) in front of it
+// when one starts there; a caret at the end of the text.
 LyricSelection SelectCharacterAt(std::string_view text, size_t start, const LeadByteRule& rule);
 // The start of the code or double-byte character holding offset (offset itself
 // when it starts one); offsets past the end give the end.

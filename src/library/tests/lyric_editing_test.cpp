@@ -81,6 +81,10 @@ const LyricCase kCases[] = {
     {"<- at the start does nothing", P::kSingleByte, "ab", {0, 1}, C::kPreviousCharacter, "ab", {0, 1}},
     {"<- past the end", P::kSingleByte, "ab", {7, 7}, C::kPreviousCharacter, "ab", {1, 2}},
     {"<- onto a code cut short by the end", P::kSingleByte, "ab{V", {4, 4}, C::kPreviousCharacter, "ab{V", {2, 4}},
+    {"-> over a character carrying two codes", P::kSingleByte, "{A0}{B0}xy", {0, 9}, C::kNextCharacter,
+     "{A0}{B0}xy", {9, 10}},
+    {"<- takes both codes in front", P::kSingleByte, "{A0}{B0}xy", {9, 10}, C::kPreviousCharacter, "{A0}{B0}xy",
+     {0, 9}},
     // Words.
     {">> takes the codes of the next word", P::kSingleByte, "{V0}one {W0}two three", {0, 7}, C::kNextWord,
      "{V0}one {W0}two three", {8, 15}},
