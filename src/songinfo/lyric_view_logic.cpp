@@ -87,7 +87,10 @@ LyricDrawPlan PlanLyricDraw(LyricViewState& view, std::string_view lyric, int ro
                             LyricDrawKind kind) {
   LyricDrawPlan plan;
   if (kind != LyricDrawKind::Update) view.states.fill(LineState::NotDrawn);
-  if (lyric.empty()) return plan;
+  if (lyric.empty()) {
+    view.top = 0;
+    return plan;
+  }
 
   const std::vector<size_t> table = LineTable(lyric);
   const int lines = static_cast<int>(table.size()) - 1;

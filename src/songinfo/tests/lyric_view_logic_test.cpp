@@ -157,6 +157,9 @@ TEST(LyricDraw, TopPastTheEndStartsOver) {
   view.top = 7;
   PlanLyricDraw(view, "a\nb", 5, 0.0, false, LyricDrawKind::Full);
   EXPECT_EQ(view.top, 0);
+  view.top = 7;
+  PlanLyricDraw(view, "", 5, 0.0, false, LyricDrawKind::Update);
+  EXPECT_EQ(view.top, 0) << "an empty lyric";
 }
 
 TEST(LyricClick, LinesAndCodes) {
