@@ -7,13 +7,6 @@ namespace melodeck::skin {
 
 namespace {
 
-int TruncToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(value);
-}
-
 std::string PageZero(const SongText& song) {
   if (song.title.empty()) return song.file_name;
   if (song.artist.empty()) return song.title;
@@ -34,8 +27,8 @@ bool IsMono(const SongText& song) { return song.stream.ChannelMode == 1; }
 }  // namespace
 
 int LimitShownSeconds(double seconds, double song_seconds) {
-  const int length = std::max(0, TruncToInt(song_seconds));
-  return std::clamp(TruncToInt(seconds), 0, length);
+  const int length = std::max(0, TruncateToInt(song_seconds));
+  return std::clamp(TruncateToInt(seconds), 0, length);
 }
 
 std::array<int, 4> TimeDigits(int seconds) {
@@ -114,10 +107,10 @@ std::vector<int> ScrollTextPositions(int offset, int text_width, int display_wid
 }
 
 std::vector<InfoText> InfoLayout(float volume, float pan, float speed, int layout, Size area) {
-  const int pan_value = TruncToInt(pan);
-  const std::string vol = "VOL:" + std::to_string(TruncToInt(volume));
+  const int pan_value = TruncateToInt(pan);
+  const std::string vol = "VOL:" + std::to_string(TruncateToInt(volume));
   const std::string pan_text = "PAN:" + std::string(pan_value > 0 ? "+" : "") + std::to_string(pan_value);
-  const std::string spd = "SPD:" + std::to_string(TruncToInt(speed));
+  const std::string spd = "SPD:" + std::to_string(TruncateToInt(speed));
   const int h = area.height;
   if (layout == 1) return {InfoText{vol + " " + pan_text + " " + spd, Rect{0, 0, area.width, h}}};
   const int third = h / 3;
@@ -134,7 +127,7 @@ std::optional<SampleBlock> ReadSampleBlock(long long bytes, long long signed_rat
   block.rate = static_cast<int>(rate);
   block.sample_count = static_cast<int>(bytes / 2);
   if (block.sample_count == 0) return std::nullopt;
-  block.duration_ms = TruncToInt(static_cast<double>(bytes) / (block.channels * static_cast<double>(rate) * 2) * 1000);
+  block.duration_ms = TruncateToInt(static_cast<double>(bytes) / (block.channels * static_cast<double>(rate) * 2) * 1000);
   return block;
 }
 

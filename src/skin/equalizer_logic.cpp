@@ -9,13 +9,6 @@ namespace melodeck::skin {
 
 namespace {
 
-int TruncToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(value);
-}
-
 float KeepInRange(float value, float low, float high) {
   if (std::isnan(value)) return 1.0f;
   return std::clamp(value, low, high);
@@ -44,10 +37,10 @@ BandDrawing DrawingOfBand(int band, float gain, Size size, const EqualizerColour
   const int b = EqualizerWidth(size.width) / kEqualizerBands;
   d.x0 = band * b;
   d.x1 = d.x0 + b - 2;
-  d.top = TruncToInt(h - (static_cast<double>(gain) - 0.5) * h);
+  d.top = TruncateToInt(h - (static_cast<double>(gain) - 0.5) * h);
   const double f = h > 0 ? static_cast<double>(h - d.top) / h : 0.0;
   auto component = [f](int maximum, int minimum) {
-    return std::abs(TruncToInt(f * (maximum - minimum) + minimum)) % 256;
+    return std::abs(TruncateToInt(f * (maximum - minimum) + minimum)) % 256;
   };
   d.bar = MakeColour(component(RedOf(colours.maximum), RedOf(colours.minimum)),
                      component(GreenOf(colours.maximum), GreenOf(colours.minimum)),
@@ -56,7 +49,7 @@ BandDrawing DrawingOfBand(int band, float gain, Size size, const EqualizerColour
 }
 
 int PreampLineY(float preamp, int height) {
-  return TruncToInt(height - height * (static_cast<double>(preamp) - 0.5));
+  return TruncateToInt(height - height * (static_cast<double>(preamp) - 0.5));
 }
 
 std::optional<EqualizerEdit> EditAtPoint(Size size, unsigned x, unsigned y, unsigned key_state) {
@@ -66,7 +59,7 @@ std::optional<EqualizerEdit> EditAtPoint(Size size, unsigned x, unsigned y, unsi
   const int h = size.height;
   if (!EqualizerHasBands(Size{w, h})) return std::nullopt;
   if (x > static_cast<unsigned>(w) || y > static_cast<unsigned>(h)) return std::nullopt;
-  const int band = TruncToInt(x / (w * 0.0625));
+  const int band = TruncateToInt(x / (w * 0.0625));
   const float value = std::max(0.1f, static_cast<float>(static_cast<double>(h - static_cast<int>(y)) / h + 0.5));
   EqualizerEdit edit;
   edit.value = value;

@@ -7,13 +7,6 @@ namespace melodeck::skin {
 
 namespace {
 
-int TruncToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(value);
-}
-
 bool InList(int row, int count) { return row >= 0 && row < count; }
 
 // Calls visit for every row from a to b (either order) that lies in the list.
@@ -99,11 +92,6 @@ float PlaylistSliderValue(int first_shown, int entry_count, int rows) {
     return static_cast<float>(static_cast<double>(first_shown) / (static_cast<double>(entry_count) - rows) * 100.0);
   }
   return static_cast<float>(static_cast<double>(first_shown) / entry_count * 100.0);
-}
-
-int PlaylistFirstRowFromSlider(int entry_count, int rows, float value) {
-  if (std::isnan(value)) return 0;
-  return std::max(0, TruncToInt((static_cast<double>(entry_count) - rows) * value / 100.0));
 }
 
 DragScroll DragScrollAt(int y, int row_height, int rows) {

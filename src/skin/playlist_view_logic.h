@@ -42,10 +42,9 @@ int FirstRowAfterMoveDown(int first_shown, int entry_count, int rows, int last_s
 // After the selection moved one row up, with the first selected index.
 int FirstRowAfterMoveUp(int first_shown, int rows, int first_selected);
 
-// The linked scroll slider's value for the first shown row.
+// The linked scroll slider's value for the first shown row. The row the
+// slider asks for in turn is ScrollTopFromValue (slider_logic.h).
 float PlaylistSliderValue(int first_shown, int entry_count, int rows);
-// The first shown row the slider asks for, at least 0.
-int PlaylistFirstRowFromSlider(int entry_count, int rows, float value);
 
 // Dragging the selection past the view's edges scrolls one row per timer step.
 enum class DragScroll { None, Up, Down };

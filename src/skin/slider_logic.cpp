@@ -11,19 +11,11 @@ namespace melodeck::skin {
 
 namespace {
 
-// Float to int the way the value maths wants it: toward zero, saturated, NaN as 0.
-int TruncToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(value);
-}
-
 int AxisOf(Point p, bool vertical) { return vertical ? p.y : p.x; }
 int AxisOf(const WayPoint& p, bool vertical) { return vertical ? p.y : p.x; }
 
 std::string Percent(const char* label, float value) {
-  return std::string(label) + std::to_string(TruncToInt(value)) + "%";
+  return std::string(label) + std::to_string(TruncateToInt(value)) + "%";
 }
 
 }  // namespace
@@ -48,20 +40,20 @@ std::optional<Point> PointAtValue(SliderPath path, float value) {
   if (path.empty()) return std::nullopt;
   if (path.size() == 1) return Point{path[0].x, path[0].y};
   // The value and the bounds are whole units.
-  const double first = TruncToInt(path.front().value);
-  const double last = TruncToInt(path.back().value);
-  double v = TruncToInt(value);
+  const double first = TruncateToInt(path.front().value);
+  const double last = TruncateToInt(path.back().value);
+  double v = TruncateToInt(value);
   v = std::clamp(v, std::min(first, last), std::max(first, last));
   for (std::size_t i = 0; i + 1 < path.size(); ++i) {
     const double a = path[i].value;
     const double b = path[i + 1].value;
     if (!((a <= v && v <= b) || (a >= v && v >= b))) continue;
-    const double d = std::abs(static_cast<double>(TruncToInt(b - a)));
+    const double d = std::abs(static_cast<double>(TruncateToInt(b - a)));
     if (d == 0) return std::nullopt;
-    const double f = std::abs(static_cast<double>(TruncToInt(v - a))) / d;
+    const double f = std::abs(static_cast<double>(TruncateToInt(v - a))) / d;
     const double x = path[i].x + f * (static_cast<double>(path[i + 1].x) - path[i].x);
     const double y = path[i].y + f * (static_cast<double>(path[i + 1].y) - path[i].y);
-    return Point{TruncToInt(x), TruncToInt(y)};
+    return Point{TruncateToInt(x), TruncateToInt(y)};
   }
   return std::nullopt;
 }
@@ -92,7 +84,7 @@ float ValueAtPress(SliderPath path, SliderGeometry geometry, Point point, float 
     if (a != b) {
       const double span = std::abs(static_cast<double>(b) - a);
       const double f = std::abs(static_cast<double>(p) - a) / span;
-      value = static_cast<float>(path[i].value + f * TruncToInt(path[i + 1].value - path[i].value));
+      value = static_cast<float>(path[i].value + f * TruncateToInt(path[i + 1].value - path[i].value));
     }
     break;
   }
@@ -150,7 +142,7 @@ float StartingValue(Command command, std::optional<int> saved, int resolution, f
   }
 }
 
-int SavedSliderValue(float value, int resolution) { return TruncToInt(SnapToResolution(value, resolution)); }
+int SavedSliderValue(float value, int resolution) { return TruncateToInt(SnapToResolution(value, resolution)); }
 
 SliderEffect ApplySliderValue(Command command, float value, int resolution, bool dragging, SliderPath path,
                               double song_seconds) {
@@ -199,7 +191,7 @@ std::optional<float> PositionSliderValue(double seconds, double song_seconds, bo
 int ScrollTopFromValue(int total, int shown, float value) {
   if (std::isnan(value)) return 0;
   const double top = (static_cast<double>(total) - shown) * value / 100.0;
-  return std::max(0, TruncToInt(top));
+  return std::max(0, TruncateToInt(top));
 }
 
 void RescaleWayPoints(std::span<WayPoint> points, SliderPath scripted, Size scripted_size, Size new_size) {
@@ -207,8 +199,8 @@ void RescaleWayPoints(std::span<WayPoint> points, SliderPath scripted, Size scri
   if (n == 0 || new_size.width <= 0 || new_size.height <= 0) return;
   if (scripted_size.width <= 0 || scripted_size.height <= 0) return;
   for (std::size_t i = 1; i + 1 < n; ++i) {
-    points[i].x = TruncToInt(static_cast<double>(scripted[i].x) * new_size.width / scripted_size.width);
-    points[i].y = TruncToInt(static_cast<double>(scripted[i].y) * new_size.height / scripted_size.height);
+    points[i].x = TruncateToInt(static_cast<double>(scripted[i].x) * new_size.width / scripted_size.width);
+    points[i].y = TruncateToInt(static_cast<double>(scripted[i].y) * new_size.height / scripted_size.height);
   }
   points[0] = scripted[0];
   if (n > 1) {
@@ -218,7 +210,7 @@ void RescaleWayPoints(std::span<WayPoint> points, SliderPath scripted, Size scri
 }
 
 std::string MinutesSeconds(double seconds) {
-  const int whole = std::max(0, TruncToInt(seconds));
+  const int whole = std::max(0, TruncateToInt(seconds));
   char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d", whole / 60, whole % 60);
   return text;

@@ -105,8 +105,6 @@ TEST(PlaylistView, ScrollSlider) {
   EXPECT_EQ(PlaylistSliderValue(10, 30, 10), 50.0f);
   EXPECT_EQ(PlaylistSliderValue(2, 5, 10), 40.0f) << "everything fits";
   EXPECT_EQ(PlaylistSliderValue(0, 0, 10), 0.0f);
-  EXPECT_EQ(PlaylistFirstRowFromSlider(30, 10, 100.0f), 20);
-  EXPECT_EQ(PlaylistFirstRowFromSlider(5, 10, 100.0f), 0);
 }
 
 TEST(PlaylistView, DragScrollsOneRowPerStepAndStopsAtTheEnds) {
