@@ -394,49 +394,54 @@ int Playlist::SwapWith(int a, int b) {
   return 1;
 }
 
-void Playlist::MoveSelected(int step, bool scroll) {
-  if (step == 0 || FirstSelected() < 0) return;
+int Playlist::MoveSelected(int step, bool scroll) {
+  if (step == 0 || FirstSelected() < 0) return 0;
   ChangeScope scope(*this);
-  if (step == 1 || step == -1) {
-    MoveByOne(step);
-  } else {
-    MoveByPage(step, scroll);
-  }
+  if (step == 1 || step == -1) return MoveByOne(step);
+  return MoveByPage(step, scroll);
 }
 
-void Playlist::MoveByOne(int step) {
+// The selected rows move all or none: the one nearest the edge goes first.
+int Playlist::MoveByOne(int step) {
+  bool moved = false;
   auto visit = [&](int i) {
     if (!IsSelected(i)) return true;
     if (SwapWith(i, step) != 1) return false;
+    moved = true;
     if (listener_ != nullptr) listener_->ScrollIntoView(i);
     return true;
   };
   if (step < 0) {
     for (int i = 0; i < Count(); ++i) {
-      if (!visit(i)) return;
+      if (!visit(i)) break;
     }
   } else {
     for (int i = Count() - 1; i >= 0; --i) {
-      if (!visit(i)) return;
+      if (!visit(i)) break;
     }
   }
+  return moved ? step : 0;
 }
 
-void Playlist::MoveByPage(int step, bool scroll) {
+int Playlist::MoveByPage(int step, bool scroll) {
+  bool moved = false;
   if (step < 0) {
     for (int i = 0; i < Count(); ++i) {
       if (!IsSelected(i)) continue;
       if (i + step < 0) step = -i;
       if (SwapWith(i, step) != 1) break;
+      moved = true;
     }
   } else {
     for (int i = Count() - 1; i >= 0; --i) {
       if (!IsSelected(i)) continue;
       if (i + step > Count() - 1) step = Count() - 1 - i;
       if (SwapWith(i, step) != 1) break;
+      moved = true;
     }
   }
   if (scroll && listener_ != nullptr) listener_->ScrollByPage(step < 0 ? -1 : 1);
+  return moved ? step : 0;
 }
 
 // ---- sorting, volume, speed --------------------------------------------

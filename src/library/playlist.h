@@ -134,8 +134,9 @@ class Playlist {
   // Exchanges rows a and a+b: -1 with no row selected, 0 when a+b is outside or b is 0, 1 done.
   int SwapWith(int a, int b);
   // step +1 / -1: one row; any other step: by a page (or the skin's step)
-  // of |step| rows, followed by a page scroll when scroll is set.
-  void MoveSelected(int step, bool scroll = true);
+  // of |step| rows, followed by a page scroll when scroll is set. Answers how
+  // many places (signed) the selected rows moved; 0 when nothing moved.
+  int MoveSelected(int step, bool scroll = true);
   void SortBy(int column);
   void SetVolumeOfSelected(float percent);
   void SetSpeedOfSelected(float percent);
@@ -180,8 +181,8 @@ class Playlist {
   void AfterAdding(int countBefore);
   void StopWhenStoppedOrEmpty();
   void AddDirectoryLevel(const std::string& directory, int depth);
-  void MoveByOne(int step);
-  void MoveByPage(int step, bool scroll);
+  int MoveByOne(int step);
+  int MoveByPage(int step, bool scroll);
   void MakeShuffleOrder();
   std::vector<PlaylistFileRow> RowsForFile(const std::string& playlistPath) const;
 

@@ -21,7 +21,7 @@ std::string UpperCase(const char* text) {
 
 // Opens (creating when missing) the section key below the product key; the empty
 // section is the product key itself. existed_before tells whether it was there.
-UniqueRegistryKey OpenSection(const char* section, bool* existed_before = nullptr) {
+forms::UniqueRegistryKey OpenSection(const char* section, bool* existed_before = nullptr) {
   std::string path = settings::kProductKeyPath;
   std::string upper = UpperCase(section);
   if (!upper.empty()) path += "\\" + upper;

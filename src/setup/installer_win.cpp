@@ -21,7 +21,7 @@ int ShowBox(HWND owner, const std::string& text, UINT flags) {
 }
 
 bool PlayerIsRunning() {
-  UniqueKernelHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, InstanceMutexName(kPlayerFileTitle).c_str()));
+  forms::UniqueKernelHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, InstanceMutexName(kPlayerFileTitle).c_str()));
   return static_cast<bool>(mutex);
 }
 

@@ -103,13 +103,13 @@ LRESULT SetupWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void SetupWindow::OnPaint() {
-  PaintDc dc(window_);
+  forms::PaintDc dc(window_);
   Paint(dc.Get(), Repaint::kFull);
 }
 
 void SetupWindow::OnMouseMove(LPARAM lparam) {
   if (!hover_.MoveTo(static_cast<uint16_t>(LOWORD(lparam)), static_cast<uint16_t>(HIWORD(lparam)))) return;
-  WindowDc dc(window_);
+  forms::WindowDc dc(window_);
   Paint(dc.Get(), Repaint::kBand);
 }
 
@@ -140,21 +140,21 @@ void SetupWindow::Paint(HDC dc, Repaint mode) {
 }
 
 void SetupWindow::PaintPictures(HDC dc, Repaint mode) {
-  UniqueMemoryDc picture_dc(CreateCompatibleDC(dc));
+  forms::UniqueMemoryDc picture_dc(CreateCompatibleDC(dc));
   {
-    SelectedObject selected(picture_dc.Get(), normal_.Get());
+    forms::SelectedObject selected(picture_dc.Get(), normal_.Get());
     CopyPart(dc, picture_dc.Get(),
              mode == Repaint::kFull ? Rect{0, 0, kWindowWidth, kWindowHeight} : HoverBand(kWindowWidth, kWindowHeight));
   }
   if (hover_.Hovered() != Zone::kNone) {
-    SelectedObject selected(picture_dc.Get(), lit_.Get());
+    forms::SelectedObject selected(picture_dc.Get(), lit_.Get());
     CopyPart(dc, picture_dc.Get(), ZoneCell(hover_.Hovered(), kWindowWidth, kWindowHeight));
   }
 }
 
 // Without its pictures setup still shows what each zone does, in system colours.
 void SetupWindow::PaintPlainFace(HDC dc, Repaint mode) {
-  SelectedObject font(dc, font_.Get());
+  forms::SelectedObject font(dc, font_.Get());
   SetBkMode(dc, TRANSPARENT);
   if (mode == Repaint::kFull) {
     RECT all{0, 0, kWindowWidth, kWindowHeight};
@@ -181,7 +181,7 @@ void SetupWindow::PaintPlainFace(HDC dc, Repaint mode) {
 }
 
 void SetupWindow::PaintTarget(HDC dc) {
-  SelectedObject font(dc, font_.Get());
+  forms::SelectedObject font(dc, font_.Get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
   auto width_of = [dc](std::string_view text) {
@@ -218,7 +218,7 @@ void SetupWindow::ChooseFolder() {
   std::optional<std::string> target = TargetForChosenFolder(path);
   if (!target) return;
   target_ = *target;
-  WindowDc dc(window_);
+  forms::WindowDc dc(window_);
   Paint(dc.Get(), Repaint::kFull);
 }
 
@@ -265,7 +265,7 @@ void SetupWindow::Install() {
     return;
   }
 
-  UniqueRegistryKey entry;
+  forms::UniqueRegistryKey entry;
   LONG written = RegCreateKeyExA(HKEY_LOCAL_MACHINE, installation::kEntryKeyPath, 0,
                                  const_cast<char*>(installation::kKeyClass), REG_OPTION_NON_VOLATILE,
                                  KEY_ALL_ACCESS, nullptr, entry.Receive(), nullptr);

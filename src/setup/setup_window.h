@@ -48,9 +48,9 @@ class SetupWindow {
   std::string setup_folder_;
   std::string target_;
   HoverTracker hover_;
-  UniqueGdiObject normal_;
-  UniqueGdiObject lit_;
-  UniqueGdiObject font_;
+  forms::UniqueGdiObject normal_;
+  forms::UniqueGdiObject lit_;
+  forms::UniqueGdiObject font_;
   HWND window_ = nullptr;
 };
 

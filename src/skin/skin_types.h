@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace melodeck::skin {
@@ -93,6 +94,14 @@ constexpr int SaturateToInt(long long value) {
 }
 constexpr int AddSaturated(int a, int b) { return SaturateToInt(static_cast<long long>(a) + b); }
 constexpr int SubtractSaturated(int a, int b) { return SaturateToInt(static_cast<long long>(a) - b); }
+// Values from floats toward zero, the way the value maths of sliders,
+// displays and the equalizer take them: saturated, NaN as 0.
+inline int TruncateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
 
 struct Point {
   int x = 0;

@@ -83,7 +83,7 @@ void DeleteFileClass() {
 // opening nothing; keys naming another class stay as they are.
 void ClearExtensionKeys() {
   for (const char* extension : installation::kExtensionKeys) {
-    UniqueRegistryKey key;
+    forms::UniqueRegistryKey key;
     if (RegOpenKeyExA(HKEY_CLASSES_ROOT, extension, 0, KEY_ALL_ACCESS, key.Receive()) != ERROR_SUCCESS) continue;
     char value[256] = {};
     DWORD size = sizeof(value) - 1;
@@ -176,7 +176,7 @@ int RemovePass(const std::string& named_folder) {
   if (HoldsInstallation(folder)) {
     remaining.push_back(std::string("The entry \"") + installation::kEntryName + "\" in the list of installed programs");
   } else {
-    UniqueRegistryKey uninstall_key;
+    forms::UniqueRegistryKey uninstall_key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, installation::kUninstallKeyPath, 0, KEY_ALL_ACCESS,
                       uninstall_key.Receive()) == ERROR_SUCCESS)
       RegDeleteKeyA(uninstall_key.Get(), installation::kEntryName);

@@ -191,17 +191,17 @@ TEST_F(PlaylistTest, MovingByOne) {
   AddNames(5);
   list_.SetSelected(1, true);
   list_.SetSelected(3, true);
-  list_.MoveSelected(-1);
+  EXPECT_EQ(list_.MoveSelected(-1), -1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"song1.mp3", "song0.mp3", "song3.mp3", "song2.mp3", "song4.mp3"}));
   EXPECT_EQ(Selected(), (std::vector<int>{0, 2}));
   EXPECT_EQ(listener_.scrolled, (std::vector<int>{1, 3}));
 
   std::vector<std::string> before = Names();
-  list_.MoveSelected(-1);  // row 0 is selected: nothing moves
+  EXPECT_EQ(list_.MoveSelected(-1), 0);  // row 0 is selected: nothing moves
   EXPECT_EQ(Names(), before);
   EXPECT_EQ(Selected(), (std::vector<int>{0, 2}));
 
-  list_.MoveSelected(+1);
+  EXPECT_EQ(list_.MoveSelected(+1), 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"song0.mp3", "song1.mp3", "song2.mp3", "song3.mp3", "song4.mp3"}));
   EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
 
@@ -214,22 +214,22 @@ TEST_F(PlaylistTest, MovingByOne) {
 TEST_F(PlaylistTest, MovingByPage) {
   AddNames(20);
   list_.SetSelected(17, true);  // two rows above the last
-  list_.MoveSelected(+10);
+  EXPECT_EQ(list_.MoveSelected(+10), 2) << "the step shrinks to reach the end";
   EXPECT_EQ(list_.RowAt(19)->Entry->FileName, "song17.mp3");
   EXPECT_EQ(list_.RowAt(17)->Entry->FileName, "song19.mp3");
   EXPECT_EQ(Selected(), (std::vector<int>{19}));
   EXPECT_EQ(listener_.pages, (std::vector<int>{1}));
 
   std::vector<std::string> before = Names();
-  list_.MoveSelected(+10);  // last row selected: nothing moves
+  EXPECT_EQ(list_.MoveSelected(+10), 0);  // last row selected: nothing moves
   EXPECT_EQ(Names(), before);
 
   list_.ClearSelection();
   list_.SetSelected(12, true);
   list_.SetSelected(13, true);
-  list_.MoveSelected(-10);
+  EXPECT_EQ(list_.MoveSelected(-10), -10);
   EXPECT_EQ(Selected(), (std::vector<int>{2, 3}));
-  list_.MoveSelected(-10, false);  // the step shrinks to reach the top
+  EXPECT_EQ(list_.MoveSelected(-10, false), -2);  // the step shrinks to reach the top
   EXPECT_EQ(Selected(), (std::vector<int>{0, 1}));
   EXPECT_EQ(list_.RowAt(0)->Entry->FileName, "song12.mp3");
   EXPECT_EQ(list_.RowAt(1)->Entry->FileName, "song13.mp3");

@@ -17,6 +17,7 @@
 #include "library/playlist.h"
 #include "settings/settings_store.h"
 #include "shell/main_form.h"
+#include "skin/win32/skin_button.h"
 #include "skin/win32/skin_window.h"
 #include "testing/wintest.h"
 
