@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "songinfo/tests/tag_builder.h"
+
 namespace melodeck {
 namespace {
 
@@ -49,15 +51,7 @@ std::string ShBlock(const std::string& text, int32_t n, int32_t m) {
 }
 
 std::string Tag(const std::string& title, const std::string& genre, int lyricSize) {
-  std::string tag = "TAG" + title;
-  tag.resize(97, ' ');
-  tag += genre;
-  tag.resize(121, ' ');
-  tag += std::string(1, '\0') + (lyricSize ? "L" : std::string(1, '\0')) + std::string(1, '\0');
-  tag += static_cast<char>(lyricSize & 0xFF);
-  tag += static_cast<char>((lyricSize >> 8) & 0xFF);
-  tag += "\xFF\xFF";
-  return tag;
+  return tagbuild::V1Tag(title, genre, lyricSize);
 }
 
 tagMusicInformation Record(const std::string& path, int32_t type) {
