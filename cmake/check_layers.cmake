@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Holds every source file to the layer graph: a module includes only itself and
 # the modules it may use; tests, fuzz targets and benchmarks may also include
-# testing/. Run as a test: cmake -DSOURCE_DIR=... -DLAYERS_FILE=... -P check_layers.cmake
+# testing/ and engine/ (the engine's portable pieces, such as its WAV writer,
+# make and check test material). Run as a test: cmake -DSOURCE_DIR=... -DLAYERS_FILE=... -P check_layers.cmake
 # LAYERS_FILE has one line per module: "name: used used ...".
 
 file(STRINGS "${LAYERS_FILE}" lines)
@@ -22,7 +23,7 @@ foreach(module ${modules})
     file(RELATIVE_PATH relative "${SOURCE_DIR}" "${source}")
     set(allowed ${uses_${module}})
     if(relative MATCHES "/(tests|fuzz|bench)/")
-      list(APPEND allowed testing)
+      list(APPEND allowed testing engine)
     endif()
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
     foreach(include ${includes})
