@@ -9,6 +9,13 @@
 FUZZ_SECONDS ?= 60
 BUILD_CONFIGS := native native32 win64 win32 fuzz
 
+# Compiles go through ccache: a second clone on the same machine (or a second
+# configuration of the same sources) reuses what was compiled. Paths are taken
+# relative to the checkout, so another clone hits the same entries.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+LAUNCHER := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+
 .PHONY: all deps test run bench fuzz dist clean $(addprefix build-,$(BUILD_CONFIGS) bench)
 
 all: build-native build-win64
@@ -17,7 +24,7 @@ deps:
 	@tools/install-deps
 
 $(addprefix build-,$(BUILD_CONFIGS) bench): build-%: deps
-	@[ -f build/$*/build.ninja ] || cmake --preset $* >/dev/null
+	@[ -f build/$*/build.ninja ] || cmake --preset $* $(LAUNCHER) >/dev/null
 	@echo "=== building $*"
 	@cmake --build build/$* > build/$*.log 2>&1 || { grep -E -B3 -A12 'error|FAILED' build/$*.log | head -80; echo "build of $* failed (log: build/$*.log)"; exit 1; }
 
