@@ -42,8 +42,10 @@ std::vector<std::string> MakeFiles() {
   return paths;
 }
 
-void BM_ReadInformation(benchmark::State& state) {
-  static const std::vector<std::string> paths = MakeFiles();
+// Reads every file's information once, as the explorer does, and reports the
+// files read per second and the bytes read per file. `check` sees each record.
+template <typename Check>
+void ReadEveryFile(benchmark::State& state, const std::vector<std::string>& paths, Check check) {
   uint64_t bytes = 0, files = 0;
   tagMusicInformation info;
   for (auto _ : state) {
@@ -51,7 +53,7 @@ void BM_ReadInformation(benchmark::State& state) {
       melodeck::FileHandle file;
       file.Open(path, melodeck::FileHandle::kRead);
       melodeck::ReadInformationFrom(info, path, file.IsOpen() ? &file : nullptr);
-      benchmark::DoNotOptimize(info.Title.data());
+      check(info);
       bytes += file.BytesRead();
       ++files;
     }
@@ -59,6 +61,11 @@ void BM_ReadInformation(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(files));
   state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
   state.counters["bytes_read_per_file"] = static_cast<double>(bytes) / static_cast<double>(files);
+}
+
+void BM_ReadInformation(benchmark::State& state) {
+  static const std::vector<std::string> paths = MakeFiles();
+  ReadEveryFile(state, paths, [](const tagMusicInformation& info) { benchmark::DoNotOptimize(info.Title.data()); });
 }
 BENCHMARK(BM_ReadInformation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -94,22 +101,11 @@ std::vector<std::string> MakeId3v2Folder() {
 
 void BM_ReadId3v2Folder(benchmark::State& state) {
   static const std::vector<std::string> paths = MakeId3v2Folder();
-  uint64_t bytes = 0, files = 0, titled = 0;
-  tagMusicInformation info;
-  for (auto _ : state) {
-    for (const std::string& path : paths) {
-      melodeck::FileHandle file;
-      file.Open(path, melodeck::FileHandle::kRead);
-      melodeck::ReadInformationFrom(info, path, file.IsOpen() ? &file : nullptr);
-      titled += info.Artist == "Artist of the album";
-      bytes += file.BytesRead();
-      ++files;
-    }
-  }
-  if (titled != files) state.SkipWithError("a file lost its ID3v2 information");
-  state.SetItemsProcessed(static_cast<int64_t>(files));
-  state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
-  state.counters["bytes_read_per_file"] = static_cast<double>(bytes) / static_cast<double>(files);
+  bool all_tagged = true;
+  ReadEveryFile(state, paths, [&](const tagMusicInformation& info) {
+    all_tagged = all_tagged && info.Artist == "Artist of the album";
+  });
+  if (!all_tagged) state.SkipWithError("a file lost its ID3v2 information");
 }
 BENCHMARK(BM_ReadId3v2Folder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
