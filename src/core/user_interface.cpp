@@ -4,6 +4,7 @@
 
 #include "core/playback.h"
 #include "skin/win32/skin_button.h"
+#include "skin/win32/skin_display.h"
 #include "skin/win32/skin_window.h"
 #include "settings/settings_store.h"
 #include "forms/desktop.h"
@@ -44,6 +45,28 @@ class UserInterface::SkinBridge : public skin::SkinHost {
   void Quit() override { ui_.Quit(); }
   void ShowHelpText(const std::string& text) override { ui_.ShowHelpText(text); }
   void DropFiles(HDROP drop) override { ui_.DropFiles(drop); }
+
+  // ---- sliders and displays ----
+  int EngineInt(PlayerVariable variable) const override {
+    const int32_t* v = ui_.engine_.Loaded() ? ui_.engine_.IntVariable(variable) : nullptr;
+    return v ? *v : 0;
+  }
+  float EngineFloat(PlayerVariable variable) const override {
+    const float* v = ui_.engine_.Loaded() ? ui_.engine_.FloatVariable(variable) : nullptr;
+    return v ? *v : 0.0f;
+  }
+  void SetEngineFloat(PlayerSetting setting, float value) override {
+    if (ui_.engine_.Loaded()) ui_.engine_.SetFloat(setting, value);
+  }
+  const skin::SongText* CurrentSongText() const override { return ui_.ShownSong(); }
+  void ShowCurrentSongInfo() override {
+    if (ui_.shown_song_) ui_.ShowSongInfo(ui_.shown_record_);
+  }
+  void FollowSeek(float /*seconds*/) override { ui_.RefreshLyricViews(0, false); }
+  std::string ProgramDirectory() const override { return ui_.program_directory_; }
+  void PluginFailure(const std::string& text) override {
+    if (ui_.plugin_failure_.empty()) ui_.plugin_failure_ = text;
+  }
 
  private:
   UserInterface& ui_;
@@ -147,7 +170,14 @@ std::unique_ptr<UserInterface> UserInterface::Create(HWND owner_window, StartupS
   }
   ui->ApplyEngineSettings();
   ui->ReadInterfaceSettings();
-  if (!ui->LoadSkins()) {
+  const bool loaded = ui->LoadSkins();
+  if (!ui->plugin_failure_.empty()) {
+    // A wave display could not get its plug-in: the program ends the orderly
+    // way, so what the other windows save is still written.
+    if (failure) *failure = {ui->plugin_failure_, forms::kProductCaption};
+    return nullptr;
+  }
+  if (!loaded) {
     if (failure) *failure = {kNoSkinText, "MELODECK"};
     return nullptr;
   }
@@ -227,31 +257,40 @@ void UserInterface::ShowInterfaceMessage(const std::string& text) const {
 void UserInterface::Quit() const { PostQuitMessage(0); }
 
 void UserInterface::ShowSongInfo(const tagMusicInformation& song) {
-  for (SongTextSink* sink : text_sinks_) sink->ShowSong(song);
+  if (&song != &shown_record_) CopyInformation(&shown_record_, &song);
+  skin::SongText text;
+  text.title = song.Title;
+  text.artist = song.Artist;
+  text.file_name = song.FileName;
+  if (const PlayerStreamInfo* stream = engine_.Loaded() ? engine_.StreamInfo() : nullptr) text.stream = *stream;
+  shown_song_ = std::move(text);
+  if (skins_) skin::ShowSongInDisplays(*skins_, &*shown_song_);
   if (skin::SkinWindow* main = MainWindow()) {
     SetWindowTextA(main->window(), SongCaption(song, playlist_ ? playlist_->Count() : 0).c_str());
   }
 }
 
 void UserInterface::ShowHelpText(const std::string& text) {
-  for (SongTextSink* sink : text_sinks_) sink->ShowHelpText(text);
+  if (skins_) skin::ShowTextInDisplays(*skins_, text);
 }
 
-void UserInterface::AddTextSink(SongTextSink* sink) {
-  if (sink && std::find(text_sinks_.begin(), text_sinks_.end(), sink) == text_sinks_.end()) {
-    text_sinks_.push_back(sink);
-  }
-}
-
-void UserInterface::RemoveTextSink(SongTextSink* sink) {
-  text_sinks_.erase(std::remove(text_sinks_.begin(), text_sinks_.end(), sink), text_sinks_.end());
-}
-
-// No skin kind follows these yet; the playlist, lyric, time and wave views hook in here.
+// No skin kind follows these yet; the playlist and lyric views hook in here.
 void UserInterface::RefreshPlaylistViews(int /*flag*/) {}
 void UserInterface::RefreshLyricViews(int /*mode*/, bool /*reset*/) {}
-void UserInterface::ShowPosition(float /*seconds*/, bool /*sliders*/) {}
-void UserInterface::RedrawWaveDisplays() {}
+
+void UserInterface::ShowPosition(float seconds, bool sliders) {
+  if (skins_) skin::ShowPositionInDisplays(*skins_, seconds, sliders);
+}
+
+void UserInterface::RedrawWaveDisplays() {
+  if (skins_) skin::ShowIdleWaves(*skins_);
+}
+
+void UserInterface::ShowSoundLevels() {
+  if (!skins_ || !engine_.Loaded()) return;
+  skin::ShowLevelsInDisplays(*skins_, *engine_.FloatVariable(pvVolume), *engine_.FloatVariable(pvPan),
+                             *engine_.FloatVariable(pvSpeed));
+}
 
 void UserInterface::DropFiles(HDROP drop) {
   const std::vector<std::string> names = forms::TakeDroppedNames(drop, kMaxDroppedName);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,17 +28,6 @@ class StartupScreen {
 
  protected:
   ~StartupScreen() = default;
-};
-
-// Something that shows song texts: the skin's text displays register here.
-class SongTextSink {
- public:
-  virtual void ShowSong(const tagMusicInformation& song) = 0;
-  // Help mode: the text of the object pointed at.
-  virtual void ShowHelpText(const std::string& text) = 0;
-
- protected:
-  ~SongTextSink() = default;
 };
 
 // Why the interface could not be built; the program shows it and ends.
@@ -108,15 +98,19 @@ class UserInterface {
 
   // Text displays show the song; the main window's caption follows it.
   void ShowSongInfo(const tagMusicInformation& song);
+  // The song shown last, as the text displays show it; null before any.
+  const skin::SongText* ShownSong() const { return shown_song_ ? &*shown_song_ : nullptr; }
   void ShowHelpText(const std::string& text);
-  void AddTextSink(SongTextSink* sink);
-  void RemoveTextSink(SongTextSink* sink);
   // Views that follow the playlist, the lyrics and the position; the skin
   // kinds that take part register as they come.
   void RefreshPlaylistViews(int flag);
   void RefreshLyricViews(int mode, bool reset);
+  // Time displays and, with `sliders`, the shown POSITION sliders.
   void ShowPosition(float seconds, bool sliders);
+  // Every wave display shows its idle picture.
   void RedrawWaveDisplays();
+  // Every info display shows the engine's volume, pan and speed.
+  void ShowSoundLevels();
 
   // Files dropped on a skin window: Shift appends, otherwise they replace the
   // playlist and row 0 plays. Finishes the drop.
@@ -182,7 +176,10 @@ class UserInterface {
   std::array<CommandHandler, skin::kCommandCount> command_handlers_;
   MenuHandler menu_handler_;
   Playlist* playlist_ = nullptr;
-  std::vector<SongTextSink*> text_sinks_;
+  std::optional<skin::SongText> shown_song_;
+  tagMusicInformation shown_record_;
+  // Why a wave display's plug-in could not be loaded; the program ends.
+  std::string plugin_failure_;
   RowPlayer row_player_;
   // Declared last: the skin objects go before what they call into.
   std::unique_ptr<SkinBridge> skin_bridge_;

@@ -118,6 +118,20 @@ std::vector<InfoText> InfoLayout(float volume, float pan, float speed, int layou
           InfoText{spd, Rect{0, 2 * third, area.width, h - 2 * third}}};
 }
 
+bool IsBarePluginName(std::string_view name) {
+  if (name.size() <= 3 || name.size() > 255) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+        c == '>' || c == '|') {
+      return false;
+    }
+  }
+  if (name.find("..") != std::string_view::npos) return false;
+  const std::string_view ending = name.substr(name.size() - 3);
+  return ending[0] == '.' && (ending[1] == 'S' || ending[1] == 's') && (ending[2] == 'A' || ending[2] == 'a');
+}
+
 std::optional<SampleBlock> ReadSampleBlock(long long bytes, long long signed_rate) {
   if (bytes <= 0 || signed_rate == 0) return std::nullopt;
   SampleBlock block;

@@ -109,6 +109,11 @@ class ObjectPlaces {
 
 // ---- wave displays ----
 
+// The plug-in file name a wave display may load from the program directory:
+// a bare name ending in ".SA" (any case), with nothing that leads elsewhere
+// (no folder, drive, stream or parent reference, no control character).
+bool IsBarePluginName(std::string_view name);
+
 // One engine sample block as the plug-ins take it.
 struct SampleBlock {
   int channels = 0;

@@ -9,7 +9,9 @@
 
 #include <string>
 
+#include "contract/player_contract.h"
 #include "skin/commands.h"
+#include "skin/display_logic.h"
 #include "skin/skin_types.h"
 
 namespace melodeck::skin {
@@ -41,6 +43,28 @@ class SkinHost {
   virtual void Quit() = 0;
   // Files dropped on an ACCEPTFILES window; the host finishes the drop.
   virtual void DropFiles(HDROP drop) { DragFinish(drop); }
+
+  // ---- sliders and displays ----
+  // The engine's variables (pvState as an int; pvLength, pvPosition, pvVolume,
+  // pvPan, pvSpeed as floats) and settings (psVolume, psPan, psSpeed, psSeek).
+  virtual int EngineInt(PlayerVariable /*variable*/) const { return 0; }
+  virtual float EngineFloat(PlayerVariable /*variable*/) const { return 0.0f; }
+  virtual void SetEngineFloat(PlayerSetting /*setting*/, float /*value*/) {}
+  // The current song as the text displays show it; null before there is one.
+  virtual const SongText* CurrentSongText() const { return nullptr; }
+  // The text displays (and the main window's caption) show the current song again.
+  virtual void ShowCurrentSongInfo() {}
+  // The lyric views follow a seek.
+  virtual void FollowSeek(float /*seconds*/) {}
+  // A text display's double clicks: the song editor on the current song, or
+  // the Music Manager's playlist page.
+  virtual void OpenSongEditor() {}
+  virtual void OpenMusicManager() {}
+  // Where the spectrum plug-ins lie: the program directory, ending in "\".
+  virtual std::string ProgramDirectory() const = 0;
+  // A plug-in the wave displays cannot do without failed to load; the text is
+  // shown and the program ends the orderly way.
+  virtual void PluginFailure(const std::string& /*text*/) {}
 
  protected:
   ~SkinHost() = default;

@@ -86,6 +86,9 @@ class SkinObject : public forms::Window, public ScriptNode, protected CommonScan
   SkinObject* ResolveTarget(TargetPath& path, SkinObject*& resolved);
   SkinObject* Target();
   void CutParentBackground();
+  // A playlist or lyric view scrolled by its SCROLLPLAYLIST or SCROLLLYRIC
+  // slider (value 0...100); other kinds do not scroll.
+  virtual void FollowScrollSlider(float /*value*/) {}
 
   // Hands each message to its named handler; a panel passes its mouse
   // messages on to its window through here.
@@ -95,6 +98,11 @@ class SkinObject : public forms::Window, public ScriptNode, protected CommonScan
   SkinSet& set() const { return set_; }
   SkinHost& host() const;
   void CreateObjectWindow(DWORD style);
+  // A picture the kind makes itself (a slider's work picture).
+  void SetPicture(int slot, Picture picture) {
+    if (slot >= 0 && slot < kPictureSlots) pictures_[slot] = std::move(picture);
+  }
+  HGDIOBJ font() const { return font_.Get(); }
 
   // The handlers. Each returns the message's result; one that leaves the
   // message to the system returns DefaultHandler(m).
@@ -107,6 +115,8 @@ class SkinObject : public forms::Window, public ScriptNode, protected CommonScan
   virtual LRESULT OnRightButtonUp(const forms::Message& m);
   // Messages only some kinds answer (moves, timers, system commands, ...).
   virtual LRESULT OnKindMessage(const forms::Message& m);
+  // INFO displays keep the skin's font whatever the interface font is.
+  virtual bool KeepsSkinFont() const { return false; }
 
   // CommonScanHost
   void LoadBitmapFile(int slot, const std::string& path) override;

@@ -4,7 +4,9 @@
 #include "settings/settings_table.h"
 #include "skin/geometry.h"
 #include "skin/win32/skin_button.h"
+#include "skin/win32/skin_display.h"
 #include "skin/win32/skin_panel.h"
+#include "skin/win32/skin_slider.h"
 #include "skin/win32/skin_window.h"
 
 namespace melodeck::skin {
@@ -91,6 +93,8 @@ void SkinSet::BroadcastCommand(bool run, const std::string& name, uint32_t value
     if (o->function() != name) continue;
     if (o->kind() == ObjectKind::Button) {
       static_cast<SkinButton*>(o)->ReceiveBroadcast(run, value, state);
+    } else if (o->kind() == ObjectKind::Slider) {
+      static_cast<SkinSlider*>(o)->ReceiveBroadcast(run, value, state);
     } else {
       o->SetCommand(value, state);
     }
@@ -109,6 +113,7 @@ void SkinSet::RelayoutChildren(SkinObject* object, int dx, int dy) {
       SetWindowPos(child->window(), nullptr, after.left, after.top, after.width, after.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    if (child->kind() == ObjectKind::Slider) static_cast<SkinSlider*>(child)->FollowParentResize();
   }
 }
 
@@ -144,10 +149,12 @@ void SkinSet::DestroyAll() {
   for (auto& o : owned_) {
     if (o->kind() == ObjectKind::Window) static_cast<SkinWindow*>(o.get())->SaveValues();
     if (o->kind() == ObjectKind::Button) static_cast<SkinButton*>(o.get())->SaveState();
+    if (o->kind() == ObjectKind::Slider) static_cast<SkinSlider*>(o.get())->SaveValue();
   }
   list_.clear();
   main_window_ = nullptr;
   while (!owned_.empty()) owned_.pop_back();
+  places_ = ControlPlaces{};
 }
 
 void SkinSet::BuildObject(const ObjectBlock& block) {
@@ -162,6 +169,12 @@ void SkinSet::BuildObject(const ObjectBlock& block) {
       break;
     case ObjectKind::Panel:
       object = std::make_unique<SkinPanel>(*this, block.name(), parent);
+      break;
+    case ObjectKind::Slider:
+      object = std::make_unique<SkinSlider>(*this, block.name(), parent);
+      break;
+    case ObjectKind::Display:
+      object = std::make_unique<SkinDisplay>(*this, block.name(), parent);
       break;
     default:
       // Kinds without an object class yet are read and passed over.

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "settings/settings_table.h"
+#include "skin/display_logic.h"
 #include "skin/script_reader.h"
+#include "skin/slider_logic.h"
 #include "skin/win32/skin_host.h"
 #include "skin/win32/skin_object.h"
 #include "skin/win32/window_mode_services.h"
@@ -22,6 +24,25 @@
 namespace melodeck::skin {
 
 class SkinWindow;
+class SkinDisplay;
+class SkinSlider;
+
+// The places the interface core keeps for displays by type and for POSITION
+// sliders, and what the sliders and wave displays of a set share.
+struct ControlPlaces {
+  ObjectPlaces<SkinDisplay> text;
+  ObjectPlaces<SkinDisplay> time;
+  ObjectPlaces<SkinDisplay> info;
+  ObjectPlaces<SkinDisplay> wave;
+  ObjectPlaces<SkinSlider> position;
+  // The previous cursor position of a slider drag.
+  SliderDrag slider_drag;
+  // Blocks passed over while the plug-ins' drawing falls behind.
+  WaveFeedPacer wave_pacer;
+  // Set once a wave display's plug-in could not be loaded: the program ends,
+  // and no further display tries.
+  bool plugin_failed = false;
+};
 
 // The object list of the loaded skins and the factory that fills it. What the
 // objects share (the docking, auto-hide and help state, the desktop services)
@@ -70,6 +91,8 @@ class SkinSet : public ObjectFactory {
   void MoveDockedWindows(SkinWindow* moving, Point offset);
   std::optional<std::size_t> IndexOf(const SkinObject* object) const;
 
+  ControlPlaces& Places() { return places_; }
+
   // Saves the windows' and buttons' values and destroys every object.
   void DestroyAll();
 
@@ -86,6 +109,7 @@ class SkinSet : public ObjectFactory {
   std::vector<SkinObject*> list_;                    // the object list, at most kMaxObjects
   std::vector<std::unique_ptr<SkinObject>> owned_;  // every object built, in creation order
   SkinWindow* main_window_ = nullptr;
+  ControlPlaces places_;
 };
 
 inline constexpr int kSkinSlots = static_cast<int>(std::size(settings::kSkin));

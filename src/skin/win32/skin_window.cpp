@@ -5,6 +5,7 @@
 #include "contract/player_contract.h"
 #include "forms/desktop.h"
 #include "skin/pixels.h"
+#include "skin/win32/skin_display.h"
 #include "skin/win32/skin_host.h"
 #include "skin/win32/skin_set.h"
 
@@ -576,6 +577,10 @@ LRESULT SkinWindow::OnKindMessage(const forms::Message& m) {
       return 0;
     case kBarNotifyMessage:
       BarNotification(m.wparam, m.lparam);
+      return 0;
+    case kAudioBlockMessage:
+      // The engine's played blocks go to the wave displays' plug-ins.
+      if (main_) FeedWaveDisplays(set(), reinterpret_cast<const WAVEHDR*>(m.lparam));
       return 0;
     default:
       return DefaultHandler(m);

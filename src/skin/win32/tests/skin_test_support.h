@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <fstream>
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,49 @@ class TestHost : public SkinHost {
     commands.push_back({button.name(), command, button.command_state()});
   }
   void Quit() override { ++quits; }
+
+  // Sliders and displays: a fake engine.
+  std::string program_directory = std::string(MELODECK_PROGRAM_DIR) + "\\";
+  int state = 0;                 // pvState
+  float length = 240.0f;         // pvLength
+  float volume = 100.0f, pan = 0.0f, speed = 100.0f;
+  std::vector<std::pair<PlayerSetting, float>> settings_set;
+  std::vector<float> seeks_followed;
+  std::vector<std::string> plugin_failures;
+  int song_info_shown = 0;
+  int editor_opened = 0;
+  int manager_opened = 0;
+  std::optional<SongText> song;
+  std::string ProgramDirectory() const override { return program_directory; }
+  int EngineInt(PlayerVariable v) const override { return v == pvState ? state : 0; }
+  float EngineFloat(PlayerVariable v) const override {
+    switch (v) {
+      case pvLength: return length;
+      case pvVolume: return volume;
+      case pvPan: return pan;
+      case pvSpeed: return speed;
+      default: return 0.0f;
+    }
+  }
+  void SetEngineFloat(PlayerSetting s, float value) override {
+    settings_set.push_back({s, value});
+    if (s == psVolume) volume = value;
+    if (s == psPan) pan = value;
+    if (s == psSpeed) speed = value;
+  }
+  const SongText* CurrentSongText() const override { return song ? &*song : nullptr; }
+  void ShowCurrentSongInfo() override { ++song_info_shown; }
+  void FollowSeek(float seconds) override { seeks_followed.push_back(seconds); }
+  void OpenSongEditor() override { ++editor_opened; }
+  void OpenMusicManager() override { ++manager_opened; }
+  void PluginFailure(const std::string& text) override { plugin_failures.push_back(text); }
+  // The last value set for an engine setting; NaN when none.
+  float LastSet(PlayerSetting s) const {
+    for (auto it = settings_set.rbegin(); it != settings_set.rend(); ++it) {
+      if (it->first == s) return it->second;
+    }
+    return std::nanf("");
+  }
 };
 
 // The object painted into a 32-bit top-down picture, read as 0xRRGGBB.

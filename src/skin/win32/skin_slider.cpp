@@ -1,0 +1,302 @@
+#include "skin/win32/skin_slider.h"
+
+#include <windowsx.h>
+
+#include <bit>
+
+#include "skin/geometry.h"
+#include "skin/win32/skin_display.h"
+#include "skin/win32/skin_host.h"
+#include "skin/win32/skin_set.h"
+
+namespace melodeck::skin {
+namespace {
+
+uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+
+Point MessageCursor() {
+  const DWORD at = GetMessagePos();
+  return {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+}
+
+}  // namespace
+
+SkinSlider::SkinSlider(SkinSet& set, std::string name, SkinObject* parent)
+    : SkinObject(set, ObjectKind::Slider, std::move(name), parent) {}
+
+SkinSlider::~SkinSlider() {
+  SaveValue();
+  if (cursor_hidden_) ShowCursor(TRUE);
+  set().Places().position.Release(this);
+}
+
+void SkinSlider::Build(const ObjectBlock& block) {
+  slider_.resolution = 1;
+  CreateObjectWindow();
+  ScanSlider(block, slider_);
+  RunCommonScan(block, this, common_, *this);
+  Finish();
+  if (visible_) ShowObject();
+}
+
+void SkinSlider::Finish() {
+  if (slider_.resolution == 0) slider_.resolution = 1;
+  const Command c = command();
+  std::optional<int> saved;
+  if (const settings::IntSetting* setting = SavedSliderSetting(c)) {
+    saved = host().ReadIntSetting(setting->name, setting->default_value);
+  }
+  TakeValue(StartingValue(c, saved, slider_.resolution, slider_.value));
+  if (saved) ApplySliderCommand();
+  if (c == Command::Position) set().Places().position.Take(this);
+
+  scripted_ = slider_;
+  scripted_size_ = {common_.width, common_.height};
+  common_.draw_type = DrawType::Bitmap;
+  if (IsRectangleSlider(slider_.geometry)) {
+    MakeWorkPicture();
+    SetStateSlot(kWorkSlot);
+  }
+  DrawSlider();
+  if (common_.popup.empty()) {
+    if (const char* popup = DefaultSliderPopup(c)) common_.popup = popup;
+  }
+}
+
+void SkinSlider::TakeValue(float value) {
+  value_ = value;
+  SetCommand(Bits(value), command_state());
+}
+
+void SkinSlider::SetValue(float value) { ReceiveBroadcast(true, Bits(value), command_state()); }
+
+void SkinSlider::SaveValue() {
+  if (saved_) return;
+  saved_ = true;
+  if (const settings::IntSetting* setting = SavedSliderSetting(command())) {
+    host().WriteIntSetting(setting->name, SavedSliderValue(value_, slider_.resolution));
+  }
+}
+
+void SkinSlider::ApplySliderCommand() {
+  SkinObject* target = Target();
+  const Command c = command();
+  SkinHost& h = host();
+  switch (c) {
+    case Command::Volume:
+    case Command::Pan:
+    case Command::Speed:
+    case Command::Position: {
+      const SliderEffect effect =
+          ApplySliderValue(c, value_, slider_.resolution, dragging(), path(), h.EngineFloat(pvLength));
+      if (effect.setting) h.SetEngineFloat(*effect.setting, effect.setting_value);
+      if (effect.show_levels) {
+        ShowLevelsInDisplays(set(), h.EngineFloat(pvVolume), h.EngineFloat(pvPan), h.EngineFloat(pvSpeed));
+      }
+      if (effect.read_out) ShowTextInDisplays(set(), *effect.read_out);
+      if (effect.followed_seek) {
+        h.FollowSeek(effect.setting_value);
+        ShowPositionInDisplays(set(), effect.setting_value, false);
+      }
+      break;
+    }
+    case Command::ScrollPlaylist:
+      // Only a view of the right kind follows.
+      if (target && target->kind() == ObjectKind::Playlist) target->FollowScrollSlider(value_);
+      break;
+    case Command::ScrollLyric:
+      if (target && target->kind() == ObjectKind::Lyric) target->FollowScrollSlider(value_);
+      break;
+    default:
+      break;
+  }
+}
+
+void SkinSlider::MakeWorkPicture() {
+  Picture work;
+  const int w = common_.width;
+  const int h = common_.height;
+  if (w > 0 && h > 0) {
+    forms::WindowDc screen(nullptr);
+    work.bitmap.Reset(CreateCompatibleBitmap(screen.Get(), w, h));
+    work.size = {w, h};
+  }
+  SetPicture(kWorkSlot, std::move(work));
+}
+
+void SkinSlider::ComposeRectangle() {
+  const Picture& work = picture(kWorkSlot);
+  if (!work) return;
+  forms::WindowDc screen(nullptr);
+  forms::UniqueMemoryDc dc(CreateCompatibleDC(screen.Get()));
+  forms::SelectedObject onto(dc.Get(), work.bitmap.Get());
+  const Size area = work.size;
+  const Picture& background = picture(kBackgroundSlot);
+  if (background) {
+    forms::UniqueMemoryDc from(CreateCompatibleDC(screen.Get()));
+    forms::SelectedObject source(from.Get(), background.bitmap.Get());
+    ThreeCellBlits(background.size, area, IsVerticalSlider(slider_.geometry), Rect{0, 0, area.width, area.height},
+                   [&](const Blit& b) {
+                     BitBlt(dc.Get(), b.dst_x, b.dst_y, b.width, b.height, from.Get(), b.src_x, b.src_y, SRCCOPY);
+                   });
+  } else {
+    forms::UniqueGdiObject pen(CreatePen(PS_SOLID, 1, common_.pen_colour));
+    forms::UniqueGdiObject brush(CreateSolidBrush(common_.brush_colour));
+    forms::SelectedObject p(dc.Get(), pen.Get());
+    forms::SelectedObject b(dc.Get(), brush.Get());
+    Rectangle(dc.Get(), 0, 0, area.width, area.height);
+  }
+  const Picture& knob = picture(knob_slot_);
+  const std::optional<Point> at = PointAtValue(path(), value_);
+  if (knob && at) {
+    const Point corner = CentredAt(*at, knob.size);
+    forms::UniqueMemoryDc from(CreateCompatibleDC(screen.Get()));
+    forms::SelectedObject source(from.Get(), knob.bitmap.Get());
+    BitBlt(dc.Get(), corner.x, corner.y, knob.size.width, knob.size.height, from.Get(), 0, 0, SRCCOPY);
+  }
+}
+
+void SkinSlider::DrawSlider() {
+  if (IsRectangleSlider(slider_.geometry)) {
+    ComposeRectangle();
+    PaintObject(true);
+    return;
+  }
+  const std::optional<Point> at = PointAtValue(path(), value_);
+  if (!at) return;
+  const Point corner = CentredAt(*at, {common_.width, common_.height});
+  if (corner.x == common_.left && corner.y == common_.top) return;
+  common_.left = corner.x;
+  common_.top = corner.y;
+  if (!window()) return;
+  SetWindowPos(window(), nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The place the knob left is drawn again at once.
+  if (HWND parent_window = GetParent(window())) UpdateWindow(parent_window);
+}
+
+void SkinSlider::ReceiveBroadcast(bool run, uint32_t value, int state) {
+  SetCommand(value, state);
+  value_ = std::bit_cast<float>(value);
+  if (run) ApplySliderCommand();
+  DrawSlider();
+}
+
+void SkinSlider::SetPositionFromPlayer(double seconds) {
+  const std::optional<float> value = PositionSliderValue(seconds, host().EngineFloat(pvLength), dragging());
+  if (!value) return;
+  TakeValue(*value);
+  DrawSlider();
+}
+
+void SkinSlider::FollowParentResize() { DrawSlider(); }
+
+LRESULT SkinSlider::OnSize(const forms::Message& m) {
+  const LRESULT result = SkinObject::OnSize(m);
+  if (m.wparam == SIZE_RESTORED && IsRectangleSlider(slider_.geometry) && common_.anchoring != Anchoring::None) {
+    MakeWorkPicture();
+    const std::size_t n = static_cast<std::size_t>(slider_.way_point_count);
+    RescaleWayPoints(std::span<WayPoint>(slider_.way_points.data(), n),
+                     SliderPath(scripted_.way_points.data(), n), scripted_size_, {common_.width, common_.height});
+    DrawSlider();
+  }
+  return result;
+}
+
+Point SkinSlider::WindowCentreOnScreen() const {
+  RECT r{};
+  GetWindowRect(window(), &r);
+  return {static_cast<int>(r.left + (r.right - r.left) / 2), static_cast<int>(r.top + (r.bottom - r.top) / 2)};
+}
+
+void SkinSlider::Broadcast(bool run) {
+  if (function().empty()) {
+    // No name to carry the value: this slider alone follows.
+    if (run) ApplySliderCommand();
+    DrawSlider();
+    return;
+  }
+  set().BroadcastCommand(run, function(), Bits(value_), command_state());
+}
+
+LRESULT SkinSlider::OnLeftButtonDown(const forms::Message& m) {
+  if (slider_.way_point_count < 1) return 0;
+  SetPopupOpen(true);
+  SetCapture(window());
+  if (!cursor_hidden_) {
+    ShowCursor(FALSE);
+    cursor_hidden_ = true;
+  }
+  set().Places().slider_drag.Reset();
+  if (IsKnobSlider(slider_.geometry)) {
+    const Point centre = WindowCentreOnScreen();
+    SetCursorPos(centre.x, centre.y);
+    SetStateSlot(kPressedKnobSlot);
+    PaintObject(true);
+  } else {
+    const Point pressed{GET_X_LPARAM(m.lparam), GET_Y_LPARAM(m.lparam)};
+    TakeValue(ValueAtPress(path(), slider_.geometry, pressed, value_));
+    knob_slot_ = kPressedKnobSlot;
+    DrawSlider();
+  }
+  return 0;
+}
+
+LRESULT SkinSlider::OnMouseMove(const forms::Message& m) {
+  if (slider_.way_point_count < 1 || !dragging()) return DefaultHandler(m);
+  const float moved = set().Places().slider_drag.Move(path(), slider_.geometry, value_, MessageCursor());
+  TakeValue(moved);
+  if (DragAppliesOnlyHere(command())) {
+    ApplySliderCommand();
+    Broadcast(false);
+  } else {
+    Broadcast(true);
+  }
+  return 0;
+}
+
+LRESULT SkinSlider::OnLeftButtonUp(const forms::Message&) {
+  if (slider_.way_point_count < 1 || !dragging()) return 0;
+  EndDrag();
+  return 0;
+}
+
+LRESULT SkinSlider::OnKindMessage(const forms::Message& m) {
+  // Capture taken away (another window, a task switch): the drag ends as a
+  // release ends it, so the cursor comes back and the slider hears the player.
+  if (m.id == WM_CAPTURECHANGED && dragging() && reinterpret_cast<HWND>(m.lparam) != window()) {
+    EndDrag();
+    return 0;
+  }
+  return DefaultHandler(m);
+}
+
+void SkinSlider::EndDrag() {
+  SetPopupOpen(false);
+  TakeValue(SnapToResolution(value_, slider_.resolution));
+  ApplySliderCommand();
+  Broadcast(false);
+  host().ShowCurrentSongInfo();
+  if (IsKnobSlider(slider_.geometry)) {
+    const Point centre = WindowCentreOnScreen();
+    SetCursorPos(centre.x, centre.y);
+    SetStateSlot(kKnobSlot);
+    PaintObject(true);
+  } else {
+    if (const std::optional<Point> at = PointAtValue(path(), value_)) {
+      POINT p{at->x, at->y};
+      ClientToScreen(window(), &p);
+      SetCursorPos(p.x, p.y);
+    }
+    knob_slot_ = kKnobSlot;
+    DrawSlider();
+  }
+  if (cursor_hidden_) {
+    ShowCursor(TRUE);
+    cursor_hidden_ = false;
+  }
+  if (GetCapture() == window()) ReleaseCapture();
+  set().Places().slider_drag.Reset();
+  PurgeMouseMessages();
+}
+
+}  // namespace melodeck::skin

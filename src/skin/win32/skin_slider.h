@@ -1,0 +1,79 @@
+// A slider: a knob window travelling along a path in its parent, or a
+// rectangle that draws a stretched background and a knob picture itself. Its
+// value drives volume, pan, speed, the song position or a view's scrolling.
+#pragma once
+
+#include <span>
+
+#include "skin/commands.h"
+#include "skin/script_reader.h"
+#include "skin/slider_logic.h"
+#include "skin/win32/skin_object.h"
+
+namespace melodeck::skin {
+
+// The decisions are slider_logic's; this class reads the mouse, moves the
+// knob and draws.
+class SkinSlider : public SkinObject {
+ public:
+  // The picture slots of a slider.
+  static constexpr int kKnobSlot = 0;
+  static constexpr int kPressedKnobSlot = 1;
+  static constexpr int kBackgroundSlot = 2;
+  static constexpr int kWorkSlot = 3;
+
+  SkinSlider(SkinSet& set, std::string name, SkinObject* parent);
+  ~SkinSlider() override;
+
+  void Build(const ObjectBlock& block) override;
+
+  Command command() const { return CommandFromName(function()); }
+  SliderGeometry geometry() const { return slider_.geometry; }
+  float slider_value() const { return value_; }
+  bool dragging() const { return popup_open(); }
+  SliderPath path() const {
+    return SliderPath(slider_.way_points.data(), static_cast<std::size_t>(slider_.way_point_count));
+  }
+
+  // Carries out the slider's command for its value.
+  void ApplySliderCommand();
+  // Shows the value: moves the knob window or redraws the rectangle.
+  void DrawSlider();
+  // A broadcast of its name: take the value (a float's bits) and state,
+  // apply when asked, draw at the value.
+  void ReceiveBroadcast(bool run, uint32_t value, int state);
+  // A POSITION slider follows the player unless it is dragged.
+  void SetPositionFromPlayer(double seconds);
+  // Its value set from outside (tests, menus): the same as a broadcast with run.
+  void SetValue(float value);
+  // Writes SliderVolume, SliderPan or SliderSpeed; done once, by the skin set.
+  void SaveValue();
+  // Anchored sliders: moved with their parent, drawn at their value again.
+  void FollowParentResize();
+
+ protected:
+  LRESULT OnSize(const forms::Message& m) override;
+  LRESULT OnMouseMove(const forms::Message& m) override;
+  LRESULT OnLeftButtonDown(const forms::Message& m) override;
+  LRESULT OnLeftButtonUp(const forms::Message& m) override;
+  LRESULT OnKindMessage(const forms::Message& m) override;
+
+ private:
+  void Finish();
+  void MakeWorkPicture();
+  void ComposeRectangle();
+  void EndDrag();
+  void Broadcast(bool run);
+  void TakeValue(float value);
+  Point WindowCentreOnScreen() const;
+
+  SliderProperties slider_;
+  SliderProperties scripted_;
+  Size scripted_size_;
+  float value_ = 0.0f;
+  int knob_slot_ = kKnobSlot;
+  bool saved_ = false;
+  bool cursor_hidden_ = false;
+};
+
+}  // namespace melodeck::skin
