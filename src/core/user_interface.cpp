@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/playback.h"
+#include "skin/playlist_view_logic.h"
 #include "skin/win32/skin_button.h"
 #include "skin/win32/skin_window.h"
 #include "settings/settings_store.h"
@@ -44,6 +45,54 @@ class UserInterface::SkinBridge : public skin::SkinHost {
   void Quit() override { ui_.Quit(); }
   void ShowHelpText(const std::string& text) override { ui_.ShowHelpText(text); }
   void DropFiles(HDROP drop) override { ui_.DropFiles(drop); }
+
+  // The equalizer, playlist and lyric views.
+  void ReadBlockSetting(const std::string& name, void* block, std::size_t size) override {
+    ui_.ReadBlockSetting(name.c_str(), block, size);
+  }
+  void WriteBlockSetting(const std::string& name, const void* data, std::size_t size) override {
+    ui_.WriteBlockSetting(name.c_str(), data, size);
+  }
+  void SendEqualizer(const float* values) override {
+    if (ui_.engine_.Loaded()) ui_.engine_.Set(psEqualizer, const_cast<float*>(values));
+  }
+  int PlaylistRowCount() const override { return ui_.RowCount(); }
+  std::string PlaylistEntryCaption(int row) const override {
+    const PlaylistRow* entry = ui_.playlist_ ? ui_.playlist_->RowAt(row) : nullptr;
+    if (!entry || !entry->Entry) return {};
+    const tagMusicInformation& song = *entry->Entry;
+    return skin::PlaylistEntryText(song.Title, song.Artist, song.FileName);
+  }
+  bool PlaylistRowSelected(int row) const override { return ui_.RowSelected(row); }
+  void SelectPlaylistRow(int row, bool selected) override {
+    if (selected) {
+      ui_.SelectRow(row);
+    } else {
+      ui_.UnselectRow(row);
+    }
+  }
+  void ClearPlaylistSelection() override { ui_.ClearRowSelection(); }
+  int MovePlaylistSelection(int step) override { return ui_.MoveSelectedRows(step); }
+  int CurrentPlaylistRow() const override { return ui_.playback_ ? ui_.playback_->CurrentIndex() : -1; }
+  void PlayPlaylistRow(int row) override {
+    if (ui_.row_player_ && row >= 0 && row < ui_.RowCount()) ui_.row_player_(row);
+  }
+  const tagMusicInformation* CurrentSong() const override {
+    return ui_.playback_ ? &ui_.playback_->CurrentSong() : nullptr;
+  }
+  bool IsPlaying() const override { return ui_.playback_ && ui_.playback_->IsPlaying(); }
+  double PlayFraction() const override {
+    const double length = SongSeconds();
+    return length > 0 ? *ui_.engine_.FloatVariable(pvPosition) / length : 0.0;
+  }
+  double SongSeconds() const override {
+    return ui_.engine_.Loaded() ? *ui_.engine_.FloatVariable(pvLength) : 0.0;
+  }
+  void SeekTo(double seconds) override {
+    if (!ui_.engine_.Loaded()) return;
+    ui_.engine_.SetFloat(psSeek, static_cast<float>(seconds));
+    if (ui_.playback_) ui_.playback_->UpdatePosition();
+  }
 
  private:
   UserInterface& ui_;
@@ -247,9 +296,16 @@ void UserInterface::RemoveTextSink(SongTextSink* sink) {
   text_sinks_.erase(std::remove(text_sinks_.begin(), text_sinks_.end(), sink), text_sinks_.end());
 }
 
-// No skin kind follows these yet; the playlist, lyric, time and wave views hook in here.
-void UserInterface::RefreshPlaylistViews(int /*flag*/) {}
-void UserInterface::RefreshLyricViews(int /*mode*/, bool /*reset*/) {}
+void UserInterface::RefreshPlaylistViews(int /*flag*/) {
+  // Every view reads its rows again, so both flags draw the same.
+  if (skins_) skins_->RefreshPlaylistViews();
+}
+
+void UserInterface::RefreshLyricViews(int mode, bool reset) {
+  if (skins_) skins_->RefreshLyricViews(mode, reset);
+}
+
+// No skin kind follows these yet; the time and wave views hook in here.
 void UserInterface::ShowPosition(float /*seconds*/, bool /*sliders*/) {}
 void UserInterface::RedrawWaveDisplays() {}
 
@@ -281,8 +337,8 @@ void UserInterface::ClearRowSelection() {
   if (playlist_) playlist_->ClearSelection();
 }
 
-void UserInterface::MoveSelectedRows(int step) {
-  if (playlist_) playlist_->MoveSelected(step, false);
+int UserInterface::MoveSelectedRows(int step) {
+  return playlist_ ? playlist_->MoveSelected(step, false) : 0;
 }
 
 std::string UserInterface::RowCaption(int row) const {

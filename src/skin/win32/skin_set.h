@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "settings/settings_table.h"
+#include "skin/playlist_view_logic.h"
 #include "skin/script_reader.h"
 #include "skin/win32/skin_host.h"
 #include "skin/win32/skin_object.h"
@@ -70,7 +71,16 @@ class SkinSet : public ObjectFactory {
   void MoveDockedWindows(SkinWindow* moving, Point offset);
   std::optional<std::size_t> IndexOf(const SkinObject* object) const;
 
-  // Saves the windows' and buttons' values and destroys every object.
+  // The playlist views' mouse selection (anchor, drag end, last click),
+  // shared by every view of the set.
+  PlaylistSelection& PlaylistMouseSelection() { return playlist_selection_; }
+  // Every playlist view reads its rows again and redraws.
+  void RefreshPlaylistViews();
+  // Every lyric view redraws: mode 0 only what changed, otherwise in full;
+  // with reset its top line goes back to 0 first.
+  void RefreshLyricViews(int mode, bool reset);
+
+  // Saves the windows', buttons' and equalizers' values and destroys every object.
   void DestroyAll();
 
   void BuildObject(const ObjectBlock& block) override;
@@ -86,6 +96,7 @@ class SkinSet : public ObjectFactory {
   std::vector<SkinObject*> list_;                    // the object list, at most kMaxObjects
   std::vector<std::unique_ptr<SkinObject>> owned_;  // every object built, in creation order
   SkinWindow* main_window_ = nullptr;
+  PlaylistSelection playlist_selection_;
 };
 
 inline constexpr int kSkinSlots = static_cast<int>(std::size(settings::kSkin));
