@@ -18,7 +18,8 @@ void SkinEqualizer::Build(const ObjectBlock& block) {
   RunCommonScan(block, this, common_, *this);
   EqualizerProperties properties;
   ScanEqualizer(block, properties);
-  common_.width = EqualizerWidth(common_.width);
+  // Too narrow for bands it keeps its size and shows its background.
+  if (EqualizerWidth(common_.width) > 0) common_.width = EqualizerWidth(common_.width);
   colours_ = ChooseEqualizerColours(common_.brush_colour, common_.pen_colour, properties.maximum_colour,
                                     properties.minimum_colour, properties.preamp_colour);
 

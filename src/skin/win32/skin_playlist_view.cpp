@@ -64,8 +64,9 @@ void SkinPlaylistView::PaintContent(HDC dc) const {
     const std::string text = PlaylistRowText(row, host().PlaylistEntryCaption(row));
     SetBkColor(dc, host().PlaylistRowSelected(row) ? selected : common_.brush_colour);
     SetTextColor(dc, row == playing ? properties_.active_colour : common_.font_colour);
-    const RECT box{0, y, w, y + row_height_};
-    ExtTextOutA(dc, 0, y, ETO_CLIPPED, &box, text.data(), static_cast<UINT>(text.size()), nullptr);
+    // The whole row takes the background, so a selection reads as a bar.
+    const RECT box{1, y, w - 1, y + row_height_};
+    ExtTextOutA(dc, 2, y, ETO_CLIPPED | ETO_OPAQUE, &box, text.data(), static_cast<UINT>(text.size()), nullptr);
   }
 }
 
