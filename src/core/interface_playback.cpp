@@ -51,6 +51,7 @@ InterfacePlayback::InterfacePlayback(UserInterface& ui, Playlist& playlist, Hook
       playback_(std::make_unique<Playback>(*engine_, playlist, *views_)) {
   ui_.SetPlaylist(&playlist_);
   ui_.SetRowPlayer([this](int row) { playback_->PlayRow(row); });
+  ui_.SetPlayback(playback_.get());
   using skin::Command;
   ui_.SetCommandHandler(Command::Play, [this](skin::SkinButton&) { playback_->Play(); });
   ui_.SetCommandHandler(Command::Stop, [this](skin::SkinButton&) { playback_->Stop(); });
@@ -66,6 +67,7 @@ InterfacePlayback::~InterfacePlayback() {
   playlist_.SetPlayback(nullptr);
   for (skin::Command command : kCommands) ui_.SetCommandHandler(command, nullptr);
   ui_.SetRowPlayer(nullptr);
+  ui_.SetPlayback(nullptr);
   ui_.SetPlaylist(nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/playback.h"
+#include "skin/playlist_view_logic.h"
 #include "skin/win32/skin_button.h"
 #include "skin/win32/skin_display.h"
 #include "skin/win32/skin_window.h"
@@ -66,6 +67,54 @@ class UserInterface::SkinBridge : public skin::SkinHost {
   std::string ProgramDirectory() const override { return ui_.program_directory_; }
   void PluginFailure(const std::string& text) override {
     if (ui_.plugin_failure_.empty()) ui_.plugin_failure_ = text;
+  }
+
+  // The equalizer, playlist and lyric views.
+  void ReadBlockSetting(const std::string& name, void* block, std::size_t size) override {
+    ui_.ReadBlockSetting(name.c_str(), block, size);
+  }
+  void WriteBlockSetting(const std::string& name, const void* data, std::size_t size) override {
+    ui_.WriteBlockSetting(name.c_str(), data, size);
+  }
+  void SendEqualizer(const float* values) override {
+    if (ui_.engine_.Loaded()) ui_.engine_.Set(psEqualizer, const_cast<float*>(values));
+  }
+  int PlaylistRowCount() const override { return ui_.RowCount(); }
+  std::string PlaylistEntryCaption(int row) const override {
+    const PlaylistRow* entry = ui_.playlist_ ? ui_.playlist_->RowAt(row) : nullptr;
+    if (!entry || !entry->Entry) return {};
+    const tagMusicInformation& song = *entry->Entry;
+    return skin::PlaylistEntryText(song.Title, song.Artist, song.FileName);
+  }
+  bool PlaylistRowSelected(int row) const override { return ui_.RowSelected(row); }
+  void SelectPlaylistRow(int row, bool selected) override {
+    if (selected) {
+      ui_.SelectRow(row);
+    } else {
+      ui_.UnselectRow(row);
+    }
+  }
+  void ClearPlaylistSelection() override { ui_.ClearRowSelection(); }
+  int MovePlaylistSelection(int step) override { return ui_.MoveSelectedRows(step); }
+  int CurrentPlaylistRow() const override { return ui_.playback_ ? ui_.playback_->CurrentIndex() : -1; }
+  void PlayPlaylistRow(int row) override {
+    if (ui_.row_player_ && row >= 0 && row < ui_.RowCount()) ui_.row_player_(row);
+  }
+  const tagMusicInformation* CurrentSong() const override {
+    return ui_.playback_ ? &ui_.playback_->CurrentSong() : nullptr;
+  }
+  bool IsPlaying() const override { return ui_.playback_ && ui_.playback_->IsPlaying(); }
+  double PlayFraction() const override {
+    const double length = SongSeconds();
+    return length > 0 ? *ui_.engine_.FloatVariable(pvPosition) / length : 0.0;
+  }
+  double SongSeconds() const override {
+    return ui_.engine_.Loaded() ? *ui_.engine_.FloatVariable(pvLength) : 0.0;
+  }
+  void SeekTo(double seconds) override {
+    if (!ui_.engine_.Loaded()) return;
+    ui_.engine_.SetFloat(psSeek, static_cast<float>(seconds));
+    if (ui_.playback_) ui_.playback_->UpdatePosition();
   }
 
  private:
@@ -274,9 +323,14 @@ void UserInterface::ShowHelpText(const std::string& text) {
   if (skins_) skin::ShowTextInDisplays(*skins_, text);
 }
 
-// No skin kind follows these yet; the playlist and lyric views hook in here.
-void UserInterface::RefreshPlaylistViews(int /*flag*/) {}
-void UserInterface::RefreshLyricViews(int /*mode*/, bool /*reset*/) {}
+void UserInterface::RefreshPlaylistViews(int /*flag*/) {
+  // Every view reads its rows again, so both flags draw the same.
+  if (skins_) skins_->RefreshPlaylistViews();
+}
+
+void UserInterface::RefreshLyricViews(int mode, bool reset) {
+  if (skins_) skins_->RefreshLyricViews(mode, reset);
+}
 
 void UserInterface::ShowPosition(float seconds, bool sliders) {
   if (skins_) skin::ShowPositionInDisplays(*skins_, seconds, sliders);
@@ -320,8 +374,8 @@ void UserInterface::ClearRowSelection() {
   if (playlist_) playlist_->ClearSelection();
 }
 
-void UserInterface::MoveSelectedRows(int step) {
-  if (playlist_) playlist_->MoveSelected(step, false);
+int UserInterface::MoveSelectedRows(int step) {
+  return playlist_ ? playlist_->MoveSelected(step, false) : 0;
 }
 
 std::string UserInterface::RowCaption(int row) const {

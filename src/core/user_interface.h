@@ -21,6 +21,8 @@
 
 namespace melodeck {
 
+class Playback;
+
 // The start-up screen, while there is one: the interface shows its progress there.
 class StartupScreen {
  public:
@@ -123,12 +125,16 @@ class UserInterface {
   void UnselectRow(int row);
   void SelectAllRows();
   void ClearRowSelection();
-  void MoveSelectedRows(int step);
+  // Answers how many places (signed) the selected rows moved; 0 when none did.
+  int MoveSelectedRows(int step);
   std::string RowCaption(int row) const;
   // Plays the first selected row as a double click in the Music Manager does.
   void PlaySelectedRow();
   using RowPlayer = std::function<void(int row)>;
   void SetRowPlayer(RowPlayer player) { row_player_ = std::move(player); }
+  // Playback control, whose current song the lyric and playlist views show
+  // (borrowed; null while there is none).
+  void SetPlayback(Playback* playback) { playback_ = playback; }
 
   int RepeatMode() const { return repeat_mode_; }
   int Shuffle() const { return shuffle_; }
@@ -181,6 +187,7 @@ class UserInterface {
   // Why a wave display's plug-in could not be loaded; the program ends.
   std::string plugin_failure_;
   RowPlayer row_player_;
+  Playback* playback_ = nullptr;
   // Declared last: the skin objects go before what they call into.
   std::unique_ptr<SkinBridge> skin_bridge_;
   std::unique_ptr<skin::SkinSet> skins_;

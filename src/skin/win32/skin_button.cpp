@@ -4,7 +4,10 @@
 
 #include "settings/settings_table.h"
 #include "skin/geometry.h"
+#include "skin/win32/skin_equalizer.h"
 #include "skin/win32/skin_host.h"
+#include "skin/win32/skin_lyric_view.h"
+#include "skin/win32/skin_playlist_view.h"
 #include "skin/win32/skin_set.h"
 #include "skin/win32/skin_window.h"
 
@@ -144,11 +147,53 @@ void SkinButton::RunButtonCommand() {
         }
       }
       break;
+    case Command::EqLoadSetA:
+    case Command::EqLoadSetB:
+    case Command::EqLoadSetC:
+    case Command::EqLoadSetD:
+      if (command_state() != 0) {
+        const int preset = EqualizerPresetOf(c).value_or(0);
+        ForEachEqualizer([preset](SkinEqualizer& e) { e.LoadPreset(preset); });
+      }
+      break;
+    case Command::EqReset:
+      ForEachEqualizer([](SkinEqualizer& e) {
+        e.ResetPreset();
+        e.PaintObject(true);
+      });
+      break;
+    case Command::LyricPageDown:
+    case Command::LyricPageUp:
+    case Command::LyricDown:
+    case Command::LyricUp:
+      if (SkinObject* target = Target(); target && target->kind() == ObjectKind::Lyric) {
+        static_cast<SkinLyricView*>(target)->RunCommand(c);
+      }
+      break;
+    case Command::PlaylistPageDown:
+    case Command::PlaylistPageUp:
+    case Command::PlaylistDown:
+    case Command::PlaylistUp:
+    case Command::PlaylistMoveDown:
+    case Command::PlaylistMoveUp:
+    case Command::PlaylistMovePageDown:
+    case Command::PlaylistMovePageUp:
+      if (SkinObject* target = Target(); target && target->kind() == ObjectKind::Playlist) {
+        static_cast<SkinPlaylistView*>(target)->RunCommand(c);
+      }
+      break;
     case Command::None:
       break;
     default:
       host().RunCommand(*this, c);
       break;
+  }
+}
+
+void SkinButton::ForEachEqualizer(const std::function<void(SkinEqualizer&)>& action) {
+  for (std::size_t i = 0; i < set().count(); ++i) {
+    SkinObject* o = set().at(i);
+    if (o->kind() == ObjectKind::Equalizer) action(*static_cast<SkinEqualizer*>(o));
   }
 }
 

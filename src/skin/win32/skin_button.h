@@ -3,12 +3,15 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "skin/button_logic.h"
 #include "skin/commands.h"
 #include "skin/win32/skin_object.h"
 
 namespace melodeck::skin {
+
+class SkinEqualizer;
 
 // Its portable half decides (PressButton and friends); this class carries out
 // the actions.
@@ -37,6 +40,7 @@ class SkinButton : public SkinObject {
 
  private:
   void Press();
+  void ForEachEqualizer(const std::function<void(SkinEqualizer&)>& action);
   void Carry(const ButtonActions& actions);
   ButtonState LogicState() const;
   void TakeLogicState(const ButtonState& s);

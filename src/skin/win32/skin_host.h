@@ -7,11 +7,13 @@
 
 #include <shellapi.h>
 
+#include <cstddef>
 #include <string>
 
 #include "contract/player_contract.h"
 #include "skin/commands.h"
 #include "skin/display_logic.h"
+#include "songinfo/music_information.h"
 #include "skin/skin_types.h"
 
 namespace melodeck::skin {
@@ -65,6 +67,34 @@ class SkinHost {
   // A plug-in the wave displays cannot do without failed to load; the text is
   // shown and the program ends the orderly way.
   virtual void PluginFailure(const std::string& /*text*/) {}
+
+  // ---- what the equalizer, playlist and lyric views ask ----
+  // A block setting of the player's section; `block` stays as it is when
+  // the setting is missing or of another size.
+  virtual void ReadBlockSetting(const std::string& /*name*/, void* /*block*/, std::size_t /*size*/) {}
+  virtual void WriteBlockSetting(const std::string& /*name*/, const void* /*data*/, std::size_t /*size*/) {}
+  // The engine's equalizer: 16 band gains, then the preamplifier.
+  virtual void SendEqualizer(const float* /*values*/) {}
+  // The playlist's rows as the playlist views show and change them.
+  virtual int PlaylistRowCount() const { return 0; }
+  virtual std::string PlaylistEntryCaption(int /*row*/) const { return {}; }
+  virtual bool PlaylistRowSelected(int /*row*/) const { return false; }
+  virtual void SelectPlaylistRow(int /*row*/, bool /*selected*/) {}
+  virtual void ClearPlaylistSelection() {}
+  // Moves the selected rows by `step`; answers how far they moved.
+  virtual int MovePlaylistSelection(int /*step*/) { return 0; }
+  // The row of the current song.
+  virtual int CurrentPlaylistRow() const { return -1; }
+  // A double click on a row plays it.
+  virtual void PlayPlaylistRow(int /*row*/) {}
+  // The current song (title, artist, lyric) and where the player stands in it.
+  virtual const tagMusicInformation* CurrentSong() const { return nullptr; }
+  virtual bool IsPlaying() const { return false; }
+  // The play position as a fraction of the song (0 to 1), and its length.
+  virtual double PlayFraction() const { return 0.0; }
+  virtual double SongSeconds() const { return 0.0; }
+  // Seeks the engine and brings the position displays up to date.
+  virtual void SeekTo(double /*seconds*/) {}
 
  protected:
   ~SkinHost() = default;

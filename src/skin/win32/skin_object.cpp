@@ -367,6 +367,7 @@ Size SkinObject::BitmapSize(int slot) const {
 void SkinObject::CreateObjectFont(const CommonProperties& properties) {
   auto choice = ChooseObjectFont(properties, host().InterfaceFontName(), host().InterfaceFontSize(), KeepsSkinFont());
   if (!choice) return;
+  font_height_ = choice->size;
   font_.Reset(::CreateFontA(choice->size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, choice->face.c_str()));
 }

@@ -97,6 +97,9 @@ class SkinObject : public forms::Window, public ScriptNode, protected CommonScan
  protected:
   SkinSet& set() const { return set_; }
   SkinHost& host() const;
+  // The object's font (null when the script made none) and its cell height.
+  HGDIOBJ object_font() const { return font_.Get(); }
+  int font_height() const { return font_height_; }
   void CreateObjectWindow(DWORD style);
   // A picture the kind makes itself (a slider's work picture).
   void SetPicture(int slot, Picture picture) {
@@ -145,6 +148,7 @@ class SkinObject : public forms::Window, public ScriptNode, protected CommonScan
   HWND parent_window_ = nullptr;
   std::array<Picture, kPictureSlots> pictures_;
   forms::UniqueGdiObject font_;
+  int font_height_ = 0;
   forms::UniqueGdiObject region_;
   forms::UniqueCursor cursor_;
   forms::UniqueIcon icon_;

@@ -5,6 +5,9 @@
 #include "skin/geometry.h"
 #include "skin/win32/skin_button.h"
 #include "skin/win32/skin_display.h"
+#include "skin/win32/skin_equalizer.h"
+#include "skin/win32/skin_lyric_view.h"
+#include "skin/win32/skin_playlist_view.h"
 #include "skin/win32/skin_panel.h"
 #include "skin/win32/skin_slider.h"
 #include "skin/win32/skin_window.h"
@@ -93,11 +96,28 @@ void SkinSet::BroadcastCommand(bool run, const std::string& name, uint32_t value
     if (o->function() != name) continue;
     if (o->kind() == ObjectKind::Button) {
       static_cast<SkinButton*>(o)->ReceiveBroadcast(run, value, state);
-    } else if (o->kind() == ObjectKind::Slider) {
-      static_cast<SkinSlider*>(o)->ReceiveBroadcast(run, value, state);
-    } else {
-      o->SetCommand(value, state);
+      continue;
     }
+    if (o->kind() == ObjectKind::Slider) {
+      static_cast<SkinSlider*>(o)->ReceiveBroadcast(run, value, state);
+      continue;
+    }
+    o->SetCommand(value, state);
+    if (o->kind() == ObjectKind::Playlist) static_cast<SkinPlaylistView*>(o)->Refresh();
+    if (o->kind() == ObjectKind::Lyric) static_cast<SkinLyricView*>(o)->Refresh(LyricDrawKind::Full, false);
+  }
+}
+
+void SkinSet::RefreshPlaylistViews() {
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    if (list_[i]->kind() == ObjectKind::Playlist) static_cast<SkinPlaylistView*>(list_[i])->Refresh();
+  }
+}
+
+void SkinSet::RefreshLyricViews(int mode, bool reset) {
+  const LyricDrawKind kind = mode == 0 ? LyricDrawKind::Update : LyricDrawKind::Full;
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    if (list_[i]->kind() == ObjectKind::Lyric) static_cast<SkinLyricView*>(list_[i])->Refresh(kind, reset);
   }
 }
 
@@ -150,6 +170,7 @@ void SkinSet::DestroyAll() {
     if (o->kind() == ObjectKind::Window) static_cast<SkinWindow*>(o.get())->SaveValues();
     if (o->kind() == ObjectKind::Button) static_cast<SkinButton*>(o.get())->SaveState();
     if (o->kind() == ObjectKind::Slider) static_cast<SkinSlider*>(o.get())->SaveValue();
+    if (o->kind() == ObjectKind::Equalizer) static_cast<SkinEqualizer*>(o.get())->SaveValues();
   }
   list_.clear();
   main_window_ = nullptr;
@@ -175,6 +196,15 @@ void SkinSet::BuildObject(const ObjectBlock& block) {
       break;
     case ObjectKind::Display:
       object = std::make_unique<SkinDisplay>(*this, block.name(), parent);
+      break;
+    case ObjectKind::Equalizer:
+      object = std::make_unique<SkinEqualizer>(*this, block.name(), parent);
+      break;
+    case ObjectKind::Playlist:
+      object = std::make_unique<SkinPlaylistView>(*this, block.name(), parent);
+      break;
+    case ObjectKind::Lyric:
+      object = std::make_unique<SkinLyricView>(*this, block.name(), parent);
       break;
     default:
       // Kinds without an object class yet are read and passed over.

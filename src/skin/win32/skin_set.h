@@ -14,6 +14,7 @@
 
 #include "settings/settings_table.h"
 #include "skin/display_logic.h"
+#include "skin/playlist_view_logic.h"
 #include "skin/script_reader.h"
 #include "skin/slider_logic.h"
 #include "skin/win32/skin_host.h"
@@ -93,7 +94,16 @@ class SkinSet : public ObjectFactory {
 
   ControlPlaces& Places() { return places_; }
 
-  // Saves the windows' and buttons' values and destroys every object.
+  // The playlist views' mouse selection (anchor, drag end, last click),
+  // shared by every view of the set.
+  PlaylistSelection& PlaylistMouseSelection() { return playlist_selection_; }
+  // Every playlist view reads its rows again and redraws.
+  void RefreshPlaylistViews();
+  // Every lyric view redraws: mode 0 only what changed, otherwise in full;
+  // with reset its top line goes back to 0 first.
+  void RefreshLyricViews(int mode, bool reset);
+
+  // Saves the windows', buttons', sliders' and equalizers' values and destroys every object.
   void DestroyAll();
 
   void BuildObject(const ObjectBlock& block) override;
@@ -110,6 +120,7 @@ class SkinSet : public ObjectFactory {
   std::vector<std::unique_ptr<SkinObject>> owned_;  // every object built, in creation order
   SkinWindow* main_window_ = nullptr;
   ControlPlaces places_;
+  PlaylistSelection playlist_selection_;
 };
 
 inline constexpr int kSkinSlots = static_cast<int>(std::size(settings::kSkin));

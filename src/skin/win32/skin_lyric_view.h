@@ -1,0 +1,56 @@
+// The lyric view: the current song's title and artist, its lyric with what
+// has been sung in the highlight colour, paging on by itself while the song
+// plays; a click on a word seeks to the time code before it.
+#pragma once
+
+#include <string>
+
+#include "skin/commands.h"
+#include "skin/win32/scroll_link.h"
+#include "skin/win32/skin_object.h"
+#include "songinfo/lyric_view_logic.h"
+
+namespace melodeck::skin {
+
+class SkinLyricView : public SkinObject, public ScrolledView {
+ public:
+  SkinLyricView(SkinSet& set, std::string name, SkinObject* parent);
+
+  void Build(const ObjectBlock& block) override;
+  // The full draw: frame, background, header and lyric.
+  void PaintContent(HDC dc) const override;
+
+  int row_height() const { return row_height_; }
+  int header_height() const { return font_height(); }
+  // Lyric rows below the header (may be 0 or less for a small view).
+  int visible_rows() const { return LyricVisibleRows(common_.height, font_height(), row_height_); }
+  int top_line() const { return view_.top; }
+  Colour highlight_colour() const { return properties_.highlight_colour; }
+  LineState line_state(int line) const;
+
+  // RefreshLyricViews: with reset the top line goes back to 0 first.
+  void Refresh(LyricDrawKind kind, bool reset);
+  // LYRICPAGEDOWN, LYRICPAGEUP, LYRICDOWN, LYRICUP.
+  void RunCommand(Command command);
+  void SyncScrollSlider();
+  void ScrollFromSlider(float percent) override;
+
+ protected:
+  LRESULT OnLeftButtonDown(const forms::Message& m) override;
+
+ private:
+  std::string Lyric() const;
+  int LineCount() const { return LyricLineCount(Lyric()); }
+  void ScrollTo(int top);
+  void PaintLines(HDC dc, const LyricDrawPlan& plan) const;
+  LyricDrawPlan Plan(LyricDrawKind kind) const;
+
+  LyricProperties properties_;
+  int row_height_ = 1;
+  // Drawing keeps the line states; a full draw from a paint message too.
+  mutable LyricViewState view_;
+  mutable bool paged_while_painting_ = false;
+  bool slider_linked_ = false;
+};
+
+}  // namespace melodeck::skin
