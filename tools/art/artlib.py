@@ -370,6 +370,21 @@ def save_bmp(path, canvas, key=None):
         f.write(bmp24(canvas.rgb_rows(key)))
 
 
+def load_bmp(path):
+    """A 24-bit bottom-up BMP written by save_bmp, as an opaque canvas."""
+    data = open(path, "rb").read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    w, h = struct.unpack_from("<ii", data, 18)
+    stride = (w * 3 + 3) & ~3
+    c = Canvas(w, h)
+    for y in range(h):
+        row = offset + (h - 1 - y) * stride
+        for x in range(w):
+            b, g, r = data[row + 3 * x: row + 3 * x + 3]
+            c.px[y * w + x] = [r / 255.0, g / 255.0, b / 255.0, 1.0]
+    return c
+
+
 def ico32(canvases):
     """Icon file with one 32-bit BGRA image (plus AND mask) per canvas."""
     images = []
