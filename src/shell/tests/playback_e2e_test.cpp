@@ -196,7 +196,7 @@ class PlaybackE2eTest : public ::testing::Test {
   void SetUp() override {
     dir_ = wintest::ScratchDirectory(std::string("playback_") +
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    for (const char* file : {"MELODECK.EXE", "PLAYER.DLL", "splash.bmp"}) {
+    for (const char* file : {"MELODECK.EXE", "PLAYER.DLL", "DEFAULT.SA", "splash.bmp"}) {
       fs::copy_file(fs::path(MELODECK_PROGRAM_DIR) / file, fs::path(dir_) / file);
     }
     fs::copy(MELODECK_PROGRAM_DIR "/SKIN", dir_ + "/SKIN", fs::copy_options::recursive);

@@ -82,13 +82,15 @@ std::vector<std::string> ChildTexts(HWND window) {
   return texts;
 }
 
-// The engine log without what the skin objects cause (effect buttons setting
-// 107-111, the notify window 116, the stop at shutdown), which depends on the skins.
+// The engine log without what the skin objects cause (sliders setting volume,
+// pan and speed 102-104, equalizers 106, effect buttons 107-111, the notify
+// window 116, the stop at shutdown), which depends on the skins.
 std::vector<std::string> WithoutSkinLines(const std::vector<std::string>& log) {
   std::vector<std::string> kept;
   for (const std::string& line : log) {
     bool skin = false;
-    for (const char* prefix : {"set 107 ", "set 108 ", "set 109 ", "set 110 ", "set 111 ", "set 116 ", "action 201 "}) {
+    for (const char* prefix : {"set 102 ", "set 103 ", "set 104 ", "set 106 ", "set 107 ", "set 108 ", "set 109 ",
+                               "set 110 ", "set 111 ", "set 116 ", "action 201 "}) {
       skin = skin || line.rfind(prefix, 0) == 0;
     }
     if (skin) continue;
@@ -107,7 +109,11 @@ class StartupTest : public ::testing::Test {
     fs::copy_file(program, dir + "/MELODECK.EXE");
     fs::copy_file(MELODECK_SOURCE_DIR "/assets/splash.bmp", dir + "/splash.bmp");
     if (!engine.empty()) fs::copy_file(MELODECK_FAKE_ENGINE_DIR "/" + engine + "/PLAYER.DLL", dir + "/PLAYER.DLL");
-    if (with_skins) fs::copy(MELODECK_PROGRAM_DIR "/SKIN", dir + "/SKIN", fs::copy_options::recursive);
+    if (with_skins) {
+      fs::copy(MELODECK_PROGRAM_DIR "/SKIN", dir + "/SKIN", fs::copy_options::recursive);
+      // The skins' wave displays cannot do without the default plug-in.
+      fs::copy_file(MELODECK_PROGRAM_DIR "/DEFAULT.SA", dir + "/DEFAULT.SA");
+    }
     return dir;
   }
 
