@@ -37,13 +37,13 @@ LineState SkinLyricView::line_state(int line) const {
   return view_.states[static_cast<std::size_t>(line)];
 }
 
-std::string SkinLyricView::Lyric() const {
+std::string_view SkinLyricView::Lyric() const {
   const tagMusicInformation* song = host().CurrentSong();
-  return song ? song->LyricText : std::string();
+  return song ? std::string_view(song->LyricText) : std::string_view();
 }
 
 LyricDrawPlan SkinLyricView::Plan(LyricDrawKind kind) const {
-  const std::string lyric = Lyric();
+  const std::string_view lyric = Lyric();
   const int rows = visible_rows();
   LyricDrawPlan plan = PlanLyricDraw(view_, lyric, rows, host().PlayFraction(), host().IsPlaying(), kind);
   // Paging on by itself moves the top forward each time, so this ends.
@@ -169,7 +169,7 @@ void SkinLyricView::ScrollFromSlider(float percent) {
 }
 
 LRESULT SkinLyricView::OnLeftButtonDown(const forms::Message& m) {
-  const std::string lyric = Lyric();
+  const std::string_view lyric = Lyric();
   const auto line = LyricLineAtY(GET_Y_LPARAM(m.lparam), view_.top, font_height(), row_height_, LyricLineCount(lyric));
   if (!line) return 0;
   forms::WindowDc dc(window());
