@@ -72,6 +72,21 @@ double Amplitude(const std::vector<int16_t>& samples, size_t from, size_t count,
   return std::sqrt(s1 * s1 + s2 * s2 - c * s1 * s2) / static_cast<double>(count);
 }
 
+// Where the lyric view starts its text, and how wide its font draws a text.
+constexpr int kLyricMargin = 3;
+int TextWidth(const std::string& text, int font_size) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFontA(font_size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Tahoma");
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+  return size.cx;
+}
+
 // A skin object window of the player, by its object name.
 HWND FindObject(DWORD process, const std::string& name) {
   struct Search {
@@ -167,7 +182,7 @@ std::vector<int16_t> CaptureFrames(size_t frames, std::chrono::milliseconds limi
 TEST_F(ViewsE2eTest, RowsPlayOnDoubleClickLyricWordsSeekAndARaisedBandIsHeard) {
   WriteTones(dir_ + "/steps.wav", 60.0, [](double t) { return std::vector<double>{StepTone(t)}; });
   std::ofstream(dir_ + "/steps.lrc", std::ios::binary)
-      << "[ti:Steps]\r\n[ar:Tone Choir]\r\n[00:00.00]Low tones begin\r\n[00:48.00]Jump to the ninth step\r\n"
+      << "[ti:Steps]\r\n[ar:Tone Choir]\r\n[00:00.00]Low tones begin\r\n[00:12.00]Then <00:48.00>jump ahead\r\n"
          "[00:54.00]Last step\r\n";
   const double low = BandCentre(4);
   const double high = BandCentre(10);
@@ -200,7 +215,8 @@ TEST_F(ViewsE2eTest, RowsPlayOnDoubleClickLyricWordsSeekAndARaisedBandIsHeard) {
   std::vector<int16_t> heard = CaptureFrames(kRate * 6 / 10, 20s);
   EXPECT_NEAR(ZeroCrossingFrequency(heard, kRate / 10, kRate / 2), 2000.0, 100.0);
 
-  // The stepping song with its lyric: a click on the second line seeks to 48 s.
+  // The stepping song with its lyric: a click on the word "jump" seeks to its
+  // code (48 s), not to its line's (12 s).
   wintest::ClearCapture();
   wintest::DoubleClickInWindow(list, {60, 8});
   CaptureFrames(kRate / 2, 20s);
@@ -208,13 +224,14 @@ TEST_F(ViewsE2eTest, RowsPlayOnDoubleClickLyricWordsSeekAndARaisedBandIsHeard) {
   const size_t before = wintest::ReadCapturedSamples().size() / 2;
   const int font = 14;
   const int row = 18;
-  wintest::ClickInWindow(words, {2, 3 * font + row + row / 2});
+  wintest::ClickInWindow(words, {kLyricMargin + TextWidth("Then ju", font), 3 * font + row + row / 2});
   heard = CaptureFrames(before + kRate * 3, 30s);
   bool jumped = false;
   for (size_t at = before; at + kRate / 5 <= before + kRate * 3; at += kRate / 10) {
     if (std::abs(ZeroCrossingFrequency(heard, at, kRate / 5) - StepTone(49.0)) < 30.0) jumped = true;
   }
   EXPECT_TRUE(jumped) << "the tone of 48 s follows the click";
+  Shot(main, "views_lyric_seek");
   EXPECT_LT(ZeroCrossingFrequency(heard, before > kRate / 5 ? before - kRate / 5 : 0, kRate / 5), StepTone(30.0))
       << "before the click the song was near its start";
   wintest::ClickInWindow(FindObject(pid, "STOPBUTTON"), {10, 10});
