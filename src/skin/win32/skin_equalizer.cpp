@@ -74,6 +74,11 @@ void SkinEqualizer::PaintContent(HDC dc) const {
   const int h = size.height;
   forms::UniqueGdiObject background_pen(CreatePen(PS_SOLID, 1, common_.brush_colour));
   forms::UniqueGdiObject background_brush(CreateSolidBrush(common_.brush_colour));
+  {
+    // A width resized to no whole number of bands leaves a strip on the right.
+    const RECT all{0, 0, size.width, h};
+    FillRect(dc, &all, static_cast<HBRUSH>(background_brush.Get()));
+  }
   forms::UniqueGdiObject frame_pen(CreatePen(PS_SOLID, 1, common_.pen_colour));
   forms::UniqueGdiObject preamp_pen(CreatePen(PS_SOLID, 1, colours_.preamp));
   const auto& values = presets_.Current();

@@ -8,6 +8,8 @@
 namespace melodeck::skin {
 namespace {
 
+// Text keeps clear of the frame.
+constexpr int kTextMargin = 3;
 constexpr UINT kTextFormat = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX | DT_NOCLIP;
 
 int TextWidth(HDC dc, std::string_view text) {
@@ -35,13 +37,13 @@ LineState SkinLyricView::line_state(int line) const {
   return view_.states[static_cast<std::size_t>(line)];
 }
 
-std::string SkinLyricView::Lyric() const {
+std::string_view SkinLyricView::Lyric() const {
   const tagMusicInformation* song = host().CurrentSong();
-  return song ? song->LyricText : std::string();
+  return song ? std::string_view(song->LyricText) : std::string_view();
 }
 
 LyricDrawPlan SkinLyricView::Plan(LyricDrawKind kind) const {
-  const std::string lyric = Lyric();
+  const std::string_view lyric = Lyric();
   const int rows = visible_rows();
   LyricDrawPlan plan = PlanLyricDraw(view_, lyric, rows, host().PlayFraction(), host().IsPlaying(), kind);
   // Paging on by itself moves the top forward each time, so this ends.
@@ -59,7 +61,7 @@ void SkinLyricView::PaintLines(HDC dc, const LyricDrawPlan& plan) const {
   SetBkMode(dc, TRANSPARENT);
   for (const LyricLineDraw& line : plan.lines) {
     const int y = 3 * fs + line.row * row_height_;
-    RECT sung{0, y, w, y + row_height_};
+    RECT sung{kTextMargin, y, w, y + row_height_};
     int sung_width = 0;
     if (!line.sung.empty()) {
       SetTextColor(dc, properties_.highlight_colour);
@@ -67,7 +69,7 @@ void SkinLyricView::PaintLines(HDC dc, const LyricDrawPlan& plan) const {
       sung_width = TextWidth(dc, line.sung);
     }
     if (!line.unsung.empty()) {
-      RECT rest{sung_width, y, w, y + row_height_};
+      RECT rest{kTextMargin + sung_width, y, w, y + row_height_};
       SetTextColor(dc, common_.font_colour);
       DrawTextA(dc, line.unsung.data(), static_cast<int>(line.unsung.size()), &rest, kTextFormat & ~DT_NOCLIP);
     }
@@ -91,7 +93,7 @@ void SkinLyricView::PaintContent(HDC dc) const {
   const tagMusicInformation* song = host().CurrentSong();
   if (song) {
     const std::string header = LyricHeaderText(song->Title, song->Artist);
-    RECT box{1, 0, w, 2 * fs};
+    RECT box{kTextMargin, 0, w, 2 * fs};
     SetTextColor(dc, common_.font_colour);
     DrawTextA(dc, header.data(), static_cast<int>(header.size()), &box, DT_LEFT | DT_TOP | DT_EXPANDTABS | DT_NOPREFIX);
   }
@@ -167,7 +169,7 @@ void SkinLyricView::ScrollFromSlider(float percent) {
 }
 
 LRESULT SkinLyricView::OnLeftButtonDown(const forms::Message& m) {
-  const std::string lyric = Lyric();
+  const std::string_view lyric = Lyric();
   const auto line = LyricLineAtY(GET_Y_LPARAM(m.lparam), view_.top, font_height(), row_height_, LyricLineCount(lyric));
   if (!line) return 0;
   forms::WindowDc dc(window());
@@ -175,7 +177,7 @@ LRESULT SkinLyricView::OnLeftButtonDown(const forms::Message& m) {
   HGDIOBJ font = object_font() ? object_font() : GetStockObject(DEFAULT_GUI_FONT);
   forms::SelectedObject f(dc.Get(), font);
   const auto code =
-      LyricCodeAtX(lyric, *line, GET_X_LPARAM(m.lparam), [&](std::string_view text) { return TextWidth(dc.Get(), text); });
+      LyricCodeAtX(lyric, *line, GET_X_LPARAM(m.lparam) - kTextMargin, [&](std::string_view text) { return TextWidth(dc.Get(), text); });
   if (!code) return 0;
   host().SeekTo(LyricSeekSeconds(*code, host().SongSeconds()));
   Refresh(LyricDrawKind::Update, false);

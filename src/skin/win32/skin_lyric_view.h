@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "skin/commands.h"
 #include "skin/win32/scroll_link.h"
@@ -36,10 +37,17 @@ class SkinLyricView : public SkinObject, public ScrolledView {
   void ScrollFromSlider(float percent) override;
 
  protected:
+  // A new size lays the rows out anew: the whole face is painted again.
+  LRESULT OnSize(const forms::Message& m) override {
+    const LRESULT result = SkinObject::OnSize(m);
+    InvalidateRect(window(), nullptr, FALSE);
+    return result;
+  }
   LRESULT OnLeftButtonDown(const forms::Message& m) override;
 
  private:
-  std::string Lyric() const;
+  // The current song's lyric; valid until the song changes.
+  std::string_view Lyric() const;
   int LineCount() const { return LyricLineCount(Lyric()); }
   void ScrollTo(int top);
   void PaintLines(HDC dc, const LyricDrawPlan& plan) const;

@@ -32,6 +32,12 @@ class SkinPlaylistView : public SkinObject, public ScrolledView {
   void ScrollFromSlider(float percent) override;
 
  protected:
+  // A new size lays the rows out anew: the whole face is painted again.
+  LRESULT OnSize(const forms::Message& m) override {
+    const LRESULT result = SkinObject::OnSize(m);
+    InvalidateRect(window(), nullptr, FALSE);
+    return result;
+  }
   LRESULT OnMouseMove(const forms::Message& m) override;
   LRESULT OnLeftButtonDown(const forms::Message& m) override;
   LRESULT OnLeftButtonUp(const forms::Message& m) override;

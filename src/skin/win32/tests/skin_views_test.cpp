@@ -128,19 +128,6 @@ class FakeScrollSlider : public SkinObject, public ScrollSlider {
   std::vector<float> values;
 };
 
-// Real mouse input at a window's client point.
-void SendMouse(HWND window, POINT client, DWORD flags) {
-  POINT screen = client;
-  ClientToScreen(window, &screen);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = screen.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  input.mi.dy = screen.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof input);
-  wintest::PumpMessages(30ms);
-}
-
 // A click with a key held, sent as one batch of input.
 void ClickWith(HWND window, POINT at, WORD key) {
   wintest::MoveMouse(window, at);
@@ -162,14 +149,10 @@ void ClickWith(HWND window, POINT at, WORD key) {
   wintest::PumpMessages(50ms);
 }
 
-// Presses at `from`, moves in steps to `to` and releases there.
+// A drag between two client points with either button.
 void Drag(HWND window, POINT from, POINT to, int steps, bool right_button = false) {
-  wintest::MoveMouse(window, from);
-  SendMouse(window, from, right_button ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
-  for (int i = 1; i <= steps; ++i) {
-    SendMouse(window, {from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}, 0);
-  }
-  SendMouse(window, to, right_button ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+  wintest::Drag(wintest::ScreenPoint(window, from), wintest::ScreenPoint(window, to), steps,
+                right_button ? wintest::MouseButton::kRight : wintest::MouseButton::kLeft);
 }
 
 // Whether any pixel of a rectangle has the colour.
@@ -400,8 +383,7 @@ TEST_F(SkinViewsTest, PlaylistSelectsWithShiftAndCtrlAndPlaysOnDoubleClick) {
   wintest::PumpMessages(50ms);
   EXPECT_EQ(wintest::CaptureClient(list).At(190, 35), 0xA5A5A5u);
 
-  wintest::Click(list, {50, 95});
-  wintest::Click(list, {50, 95});
+  wintest::DoubleClickInWindow(list, {50, 95});
   ASSERT_EQ(host_.played_rows, (std::vector<int>{9}));
   // A right click on an unselected row selects it alone and opens the item menu.
   wintest::Click(list, {50, 15}, true);
@@ -471,12 +453,13 @@ TEST_F(SkinViewsTest, PlaylistDragScrollsARowPerStepAndEndsOnLostCapture) {
   HWND window = list->window();
   wintest::PumpMessages(100ms);
 
-  wintest::MoveMouse(window, {50, 25});
-  SendMouse(window, {50, 25}, MOUSEEVENTF_LEFTDOWN);
-  SendMouse(window, {50, 60}, 0);
+  auto at = [&](POINT p) { return wintest::ScreenPoint(window, p); };
+  wintest::MoveCursorTo(at({50, 25}));
+  wintest::PressButton(at({50, 25}));
+  wintest::MoveCursorTo(at({50, 60}));
   EXPECT_EQ(host_.SelectedRows(), (std::vector<int>{2, 3, 4, 5, 6}));
   // Held below the view: one row per step, up to the last page, then it stops.
-  SendMouse(window, {50, 130}, 0);
+  wintest::MoveCursorTo(at({50, 130}));
   EXPECT_LT(list->first_shown(), 5);
   ASSERT_TRUE(wintest::WaitUntil([&] { return list->first_shown() == 20; }, 5s));
   wintest::PumpMessages(200ms);
@@ -485,18 +468,18 @@ TEST_F(SkinViewsTest, PlaylistDragScrollsARowPerStepAndEndsOnLostCapture) {
   std::vector<int> selected = host_.SelectedRows();
   EXPECT_EQ(selected.front(), 2);
   EXPECT_EQ(selected.back(), 29);
-  SendMouse(window, {50, 130}, MOUSEEVENTF_LEFTUP);
+  wintest::ReleaseButton(at({50, 130}));
   EXPECT_FALSE(list->dragging());
   EXPECT_EQ(GetCapture(), nullptr);
 
   // Capture taken away in the middle of a drag ends it.
-  SendMouse(window, {50, 25}, MOUSEEVENTF_LEFTDOWN);
+  wintest::PressButton(at({50, 25}));
   EXPECT_TRUE(list->dragging());
   SetCapture(set.Find("MAIN")->window());
   wintest::PumpMessages(30ms);
   EXPECT_FALSE(list->dragging());
   ReleaseCapture();
-  SendMouse(window, {50, 25}, MOUSEEVENTF_LEFTUP);
+  wintest::ReleaseButton(at({50, 25}));
 }
 
 TEST_F(SkinViewsTest, PlaylistWithoutRowHeightStillDrawsWholeRows) {
