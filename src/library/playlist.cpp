@@ -570,15 +570,20 @@ std::vector<PlaylistFileRow> Playlist::RowsForFile(const std::string& playlistPa
 }
 
 bool Playlist::SavePlaylistFile(const std::string& path) {
+  return SavePlaylistFileChecked(path) == WriteOutcome::kWritten;
+}
+
+WriteOutcome Playlist::SavePlaylistFileChecked(const std::string& path) {
   std::string upper = UpperCopy(path);
-  bool written = false;
+  WriteOutcome outcome = WriteOutcome::kNotSupported;
   if (upper.find(".PLA") != std::string::npos) {
-    written = ReplaceFile(path, BuildPlaText(RowsForFile(path), platform_->DecimalSeparator()));
+    outcome = WriteFileSafely(path, BuildPlaText(RowsForFile(path), platform_->DecimalSeparator()));
   }
   if (upper.find(".M3U") != std::string::npos) {
-    written = ReplaceFile(path, BuildM3uText(RowsForFile(path)));
+    WriteOutcome m3u = WriteFileSafely(path, BuildM3uText(RowsForFile(path)));
+    if (outcome == WriteOutcome::kNotSupported || outcome == WriteOutcome::kWritten) outcome = m3u;
   }
-  return written;
+  return outcome;
 }
 
 void Playlist::LoadHistory(const std::string& programDirectory) {

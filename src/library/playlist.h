@@ -150,8 +150,12 @@ class Playlist {
   // Empties, then reads as PLA when the upper-cased path contains ".PLA" and
   // as M3U when it contains ".M3U".
   void LoadPlaylistFile(const std::string& path);
-  // Writes as PLA and/or M3U by the same rule; false when nothing was written.
+  // Writes as PLA and/or M3U by the same rule, replacing an old file only once
+  // the new one is complete; false when nothing was written.
   bool SavePlaylistFile(const std::string& path);
+  // The same, saying why it failed: kNotSupported for a name that is neither
+  // PLA nor M3U, else as WriteFileSafely.
+  WriteOutcome SavePlaylistFileChecked(const std::string& path);
   // Append what a playlist file holds (no emptying).
   void AppendPla(const std::string& path);
   void AppendM3u(const std::string& path);
