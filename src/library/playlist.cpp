@@ -26,12 +26,12 @@ bool ParseUnsigned(std::string_view text, int* value) {
 }
 
 // "H:MM" or "H:MM:SS" as a fraction of a day.
-std::optional<double> ParseTimeOfDay(std::string_view text) {
+std::optional<double> ParseTimeOfDay(std::string_view text, char separator) {
   int parts[3] = {0, 0, 0};
   int count = 0;
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == ':') {
+    if (i == text.size() || text[i] == separator) {
       if (count == 3 || !ParseUnsigned(text.substr(start, i - start), &parts[count])) return std::nullopt;
       ++count;
       start = i + 1;
@@ -41,20 +41,30 @@ std::optional<double> ParseTimeOfDay(std::string_view text) {
   return (parts[0] * 3600 + parts[1] * 60 + parts[2]) / 86400.0;
 }
 
-// "D/M/Y" as a day count that orders dates.
-std::optional<double> ParseDate(std::string_view text) {
+// Three numbers in the locale's order as a day count that orders dates.
+std::optional<double> ParseDate(std::string_view text, const SortDateRules& rules) {
   int parts[3];
   int count = 0;
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '/') {
+    if (i == text.size() || text[i] == rules.DateSeparator) {
       if (count == 3 || !ParseUnsigned(text.substr(start, i - start), &parts[count])) return std::nullopt;
       ++count;
       start = i + 1;
     }
   }
-  if (count != 3 || parts[0] < 1 || parts[0] > 31 || parts[1] < 1 || parts[1] > 12) return std::nullopt;
-  return parts[2] * 372.0 + (parts[1] - 1) * 31.0 + (parts[0] - 1);
+  if (count != 3) return std::nullopt;
+  int day = parts[0], month = parts[1], year = parts[2];
+  if (rules.Order == SortDateRules::kMonthDayYear) {
+    month = parts[0];
+    day = parts[1];
+  } else if (rules.Order == SortDateRules::kYearMonthDay) {
+    year = parts[0];
+    month = parts[1];
+    day = parts[2];
+  }
+  if (day < 1 || day > 31 || month < 1 || month > 12) return std::nullopt;
+  return year * 372.0 + (month - 1) * 31.0 + (day - 1);
 }
 
 }  // namespace
@@ -67,7 +77,9 @@ std::vector<DirectoryEntry> PlaylistPlatform::ListDirectory(const std::string& d
   std::filesystem::directory_iterator it(NativePath(directory), error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     std::error_code typeError;
-    entries.push_back(DirectoryEntry{it->path().filename().string(), it->is_directory(typeError)});
+    DirectoryEntry entry{it->path().filename().string(), it->is_directory(typeError)};
+    entry.IsLink = it->is_symlink(typeError);
+    entries.push_back(std::move(entry));
   }
   return entries;
 }
@@ -83,18 +95,24 @@ uint32_t PlaylistPlatform::TickCount() {
                                    .count());
 }
 
-std::optional<double> PlaylistPlatform::SortDateValue(const std::string& text) {
+std::optional<double> SortDateValueWith(const std::string& text, const SortDateRules& rules) {
   std::string_view t = TrimBlanks(text);
-  if (t.find(':') == std::string_view::npos && t.find('/') == std::string_view::npos) return std::nullopt;
+  if (t.find(rules.TimeSeparator) == std::string_view::npos && t.find(rules.DateSeparator) == std::string_view::npos) {
+    return std::nullopt;
+  }
   size_t blank = t.find(' ');
   if (blank != std::string_view::npos) {
-    auto date = ParseDate(t.substr(0, blank));
-    auto time = ParseTimeOfDay(TrimBlanks(t.substr(blank + 1)));
+    auto date = ParseDate(t.substr(0, blank), rules);
+    auto time = ParseTimeOfDay(TrimBlanks(t.substr(blank + 1)), rules.TimeSeparator);
     if (date && time) return *date + *time;
     return std::nullopt;
   }
-  if (auto time = ParseTimeOfDay(t)) return time;
-  return ParseDate(t);
+  if (auto time = ParseTimeOfDay(t, rules.TimeSeparator)) return time;
+  return ParseDate(t, rules);
+}
+
+std::optional<double> PlaylistPlatform::SortDateValue(const std::string& text) {
+  return SortDateValueWith(text, SortDateRules{});
 }
 
 std::optional<double> PlaylistPlatform::SortNumberValue(const std::string& text) {
@@ -298,7 +316,8 @@ void Playlist::AddDirectoryLevel(const std::string& directory, int depth) {
     if (entry.Name == "." || entry.Name == "..") continue;
     std::string path = folder + entry.Name;
     if (entry.IsDirectory) {
-      if (depth < kMaxDirectoryDepth) AddDirectoryLevel(path, depth + 1);
+      // A folder link may lead anywhere, back up the tree included.
+      if (!entry.IsLink && depth < kMaxDirectoryDepth) AddDirectoryLevel(path, depth + 1);
     } else if (IsSongFile(path)) {
       AddFile(path);
       if (listener_ != nullptr) listener_->StatusChanged();
@@ -510,7 +529,7 @@ void Playlist::AppendM3u(const std::string& path) {
 
 void Playlist::AppendPlaText(std::string_view text, const std::string& playlistPath) {
   std::string directory = ExtractFileDir(playlistPath);
-  platform_->SetCurrentDirectory(directory);
+  platform_->ChangeCurrentDirectory(directory);
   PlaReadResult read = ParsePlaText(text, platform_->DecimalSeparator());
   ChangeScope scope(*this);
   for (const PlaylistFileEntry& item : read.Entries) {
@@ -526,7 +545,7 @@ void Playlist::AppendPlaText(std::string_view text, const std::string& playlistP
 
 void Playlist::AppendM3uText(std::string_view text, const std::string& playlistPath) {
   std::string directory = ExtractFileDir(playlistPath);
-  platform_->SetCurrentDirectory(directory);
+  platform_->ChangeCurrentDirectory(directory);
   ChangeScope scope(*this);
   const CodePage& codePage = SystemCodePage();
   std::string converted = M3uTextInCodePage(text, EndsWithNoCase(playlistPath, ".M3U8"), codePage);
@@ -546,7 +565,7 @@ void Playlist::AppendM3uText(std::string_view text, const std::string& playlistP
         AppendM3u(full);
       }
       reading_listed_playlist_ = false;
-      platform_->SetCurrentDirectory(directory);
+      platform_->ChangeCurrentDirectory(directory);
     }
   }
 }

@@ -71,15 +71,29 @@ class PlaybackControl {
 struct DirectoryEntry {
   std::string Name;
   bool IsDirectory = false;
+  bool IsLink = false;  // a folder link (junction, symbolic link): not followed
 };
+
+// How the locale writes dates and times, for sorting a column.
+struct SortDateRules {
+  enum DateOrder { kDayMonthYear, kMonthDayYear, kYearMonthDay };
+  char DateSeparator = '/';
+  char TimeSeparator = ':';
+  DateOrder Order = kDayMonthYear;
+};
+
+// A date, a time of day, or both (date first) as one orderable number; none
+// when the text holds neither separator or does not convert.
+std::optional<double> SortDateValueWith(const std::string& text, const SortDateRules& rules);
 
 // What the Windows build does with the system; the defaults are portable.
 class PlaylistPlatform {
  public:
   virtual ~PlaylistPlatform() = default;
   // Playlist readers make the playlist's folder the current one (it stays so).
-  // The default only remembers it.
-  virtual void SetCurrentDirectory(const std::string& directory) { current_directory_ = directory; }
+  // The default only remembers it. (Not named SetCurrentDirectory: windows.h
+  // would rename that to SetCurrentDirectoryA in some files and not others.)
+  virtual void ChangeCurrentDirectory(const std::string& directory) { current_directory_ = directory; }
   const std::string& LastCurrentDirectory() const { return current_directory_; }
   // Every entry of the folder in the order the file system gives, "." and ".." included or not.
   virtual std::vector<DirectoryEntry> ListDirectory(const std::string& directory);
