@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "library/win_path.h"
 #include "songinfo/file_access.h"
@@ -145,7 +146,8 @@ class Playlist::ChangeScope {
  public:
   explicit ChangeScope(Playlist& list) : list_(list) { ++list_.change_depth_; }
   ~ChangeScope() {
-    if (--list_.change_depth_ == 0 && list_.changed_) {
+    if (--list_.change_depth_ != 0) return;
+    if (list_.changed_) {
       list_.changed_ = false;
       if (list_.listener_ != nullptr) {
         list_.listener_->RowsChanged();
@@ -153,6 +155,8 @@ class Playlist::ChangeScope {
         list_.listener_->RefreshPlaylistViews();
       }
     }
+    int leftOut = std::exchange(list_.left_out_, 0);
+    if (leftOut > 0 && list_.listener_ != nullptr) list_.listener_->RowsLeftOut(leftOut);
   }
   ChangeScope(const ChangeScope&) = delete;
   ChangeScope& operator=(const ChangeScope&) = delete;
@@ -182,7 +186,10 @@ const PlaylistRow* Playlist::RowAt(int index) const {
 
 tagMusicInformation* Playlist::AddFile(const std::string& path) {
   ChangeScope scope(*this);
-  if (Count() >= kMaxPlaylistRows) RemoveAll();
+  if (Count() >= kMaxPlaylistRows) {
+    ++left_out_;
+    return nullptr;
+  }
   PlaylistRow row;
   row.Entry = std::make_unique<tagMusicInformation>();
   tagMusicInformation* entry = row.Entry.get();
@@ -201,7 +208,10 @@ tagMusicInformation* Playlist::AddFile(const std::string& path) {
 
 tagMusicInformation* Playlist::AddEntryCopy(const tagMusicInformation& source) {
   ChangeScope scope(*this);
-  if (Count() >= kMaxPlaylistRows) RemoveAll();
+  if (Count() >= kMaxPlaylistRows) {
+    ++left_out_;
+    return nullptr;
+  }
   PlaylistRow row;
   row.Entry = std::make_unique<tagMusicInformation>(source);
   tagMusicInformation* entry = row.Entry.get();
@@ -536,6 +546,7 @@ void Playlist::AppendPlaText(std::string_view text, const std::string& playlistP
     std::string full = ExpandPlaylistPath(item.Path, directory);
     if (!IsSafeSongPath(full)) continue;
     tagMusicInformation* entry = AddFile(full);
+    if (entry == nullptr) continue;
     if (item.Volume) entry->Volume = *item.Volume;
     if (item.Speed) entry->Speed = *item.Speed;
     ShowEntry(Count() - 1);
@@ -605,14 +616,42 @@ WriteOutcome Playlist::SavePlaylistFileChecked(const std::string& path) {
   return outcome;
 }
 
+namespace {
+constexpr const char* kHistoryName = "HISTORY.PLA";
+}  // namespace
+
 void Playlist::LoadHistory(const std::string& programDirectory) {
   ChangeScope scope(*this);
   RemoveAll();
-  AppendPla(IncludeTrailingBackslash(programDirectory) + "HISTORY.PLA");
+  // A history kept in the user's folder is the newer one: it is there only
+  // because the program's folder could not be written at the last exit.
+  std::string userDirectory = platform_->UserDataDirectory();
+  std::string userHistory = userDirectory.empty() ? std::string() : IncludeTrailingBackslash(userDirectory) + kHistoryName;
+  if (!userHistory.empty() && CanOpenFile(userHistory)) {
+    AppendPla(userHistory);
+  } else {
+    AppendPla(IncludeTrailingBackslash(programDirectory) + kHistoryName);
+  }
 }
 
 bool Playlist::SaveHistory(const std::string& programDirectory) {
-  return SavePlaylistFile(IncludeTrailingBackslash(programDirectory) + "HISTORY.PLA");
+  SystemFileSystem files;
+  return SaveHistory(programDirectory, files) == WriteOutcome::kWritten;
+}
+
+WriteOutcome Playlist::SaveHistory(const std::string& programDirectory, FileSystem& files) {
+  std::string programHistory = IncludeTrailingBackslash(programDirectory) + kHistoryName;
+  std::string text = BuildPlaText(RowsForFile(programHistory), platform_->DecimalSeparator());
+  WriteOutcome outcome = WriteFileSafely(files, programHistory, text);
+  std::string userDirectory = platform_->UserDataDirectory();
+  if (userDirectory.empty()) return outcome;
+  std::string userHistory = IncludeTrailingBackslash(userDirectory) + kHistoryName;
+  if (outcome == WriteOutcome::kWritten) {
+    if (files.Exists(userHistory)) files.Remove(userHistory);
+    return outcome;
+  }
+  files.MakeDirectory(userDirectory);
+  return WriteFileSafely(files, userHistory, BuildPlaText(RowsForFile(userHistory), platform_->DecimalSeparator()));
 }
 
 // ---- shuffle -----------------------------------------------------------

@@ -54,6 +54,9 @@ class PlaylistListener {
   virtual void ScrollByPage(int /*direction*/) {}  // -1 up, +1 down: the list's height less one line
   // A number in a file did not convert: the platform's conversion error box.
   virtual void ConversionError(const std::string& /*text*/) {}
+  // The list was full: count files of the last operation were not added
+  // (told once, when that operation ends).
+  virtual void RowsLeftOut(int /*count*/) {}
 };
 
 // The playback control as the add and remove commands need it.
@@ -107,6 +110,9 @@ class PlaylistPlatform {
   virtual std::optional<double> SortNumberValue(const std::string& text);
   virtual int CompareSortText(const std::string& a, const std::string& b);
   virtual char DecimalSeparator() { return '.'; }
+  // The user's own folder for HISTORY.PLA when the program's folder cannot be
+  // written ("%APPDATA%\Melodeck" on Windows); "" for none.
+  virtual std::string UserDataDirectory() { return {}; }
 
  private:
   std::string current_directory_;
@@ -139,6 +145,7 @@ class Playlist {
   tagMusicInformation* EntryAt(int index);
   const PlaylistRow* RowAt(int index) const;
 
+  // Null, and the file counted as left out, when the list holds kMaxPlaylistRows.
   tagMusicInformation* AddFile(const std::string& path);
   tagMusicInformation* AddEntryCopy(const tagMusicInformation& source);
   void RemoveAt(int index);
@@ -176,8 +183,12 @@ class Playlist {
   // The same for a file's text already in memory; playlistPath gives its folder.
   void AppendPlaText(std::string_view text, const std::string& playlistPath);
   void AppendM3uText(std::string_view text, const std::string& playlistPath);
+  // HISTORY.PLA lives in the program's folder; when that cannot be written it
+  // goes to the platform's UserDataDirectory, which is then read first, and
+  // is removed there once the program's folder takes the history again.
   void LoadHistory(const std::string& programDirectory);
   bool SaveHistory(const std::string& programDirectory);
+  WriteOutcome SaveHistory(const std::string& programDirectory, FileSystem& files);
 
   void AddDirectory(const std::string& directory);
 
@@ -214,6 +225,7 @@ class Playlist {
   bool reading_listed_playlist_ = false;
   int change_depth_ = 0;
   bool changed_ = false;
+  int left_out_ = 0;
 
   std::array<int, kMaxPlaylistRows> shuffle_{};
   int shuffle_position_ = kMaxPlaylistRows + 1;

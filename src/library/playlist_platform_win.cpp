@@ -1,6 +1,9 @@
 #include "library/playlist_platform_win.h"
 
 #include <windows.h>
+#include <shlobj.h>
+
+#include <utility>
 
 #include "library/song_folder_win.h"
 #include "library/win_path.h"
@@ -26,7 +29,8 @@ SortDateRules::DateOrder LocaleDateOrder() {
 
 }  // namespace
 
-Win32PlaylistPlatform::Win32PlaylistPlatform() {
+Win32PlaylistPlatform::Win32PlaylistPlatform(std::string userDataDirectory)
+    : user_data_directory_(std::move(userDataDirectory)) {
   date_rules_.DateSeparator = LocaleCharacter(LOCALE_SDATE, '/');
   date_rules_.TimeSeparator = LocaleCharacter(LOCALE_STIME, ':');
   date_rules_.Order = LocaleDateOrder();
@@ -51,6 +55,15 @@ std::vector<DirectoryEntry> Win32PlaylistPlatform::ListDirectory(const std::stri
 bool Win32PlaylistPlatform::IsDirectory(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string Win32PlaylistPlatform::UserDataDirectory() {
+  if (!user_data_directory_.empty()) return user_data_directory_;
+  char appData[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)) || appData[0] == '\0') {
+    return {};
+  }
+  return IncludeTrailingBackslash(appData) + "Melodeck";
 }
 
 uint32_t Win32PlaylistPlatform::TickCount() { return GetTickCount(); }

@@ -9,8 +9,9 @@ namespace melodeck {
 
 class Win32PlaylistPlatform final : public PlaylistPlatform {
  public:
-  // Reads the user's locale once.
-  Win32PlaylistPlatform();
+  // Reads the user's locale once. userDataDirectory: where HISTORY.PLA goes
+  // when the program's folder cannot be written; empty for "%APPDATA%\Melodeck".
+  explicit Win32PlaylistPlatform(std::string userDataDirectory = {});
 
   void ChangeCurrentDirectory(const std::string& directory) override;
   std::vector<DirectoryEntry> ListDirectory(const std::string& directory) override;
@@ -19,12 +20,14 @@ class Win32PlaylistPlatform final : public PlaylistPlatform {
   std::optional<double> SortDateValue(const std::string& text) override;
   int CompareSortText(const std::string& a, const std::string& b) override;
   char DecimalSeparator() override { return decimal_separator_; }
+  std::string UserDataDirectory() override;
 
   const SortDateRules& DateRules() const { return date_rules_; }
 
  private:
   SortDateRules date_rules_;
   char decimal_separator_ = '.';
+  std::string user_data_directory_;
 };
 
 }  // namespace melodeck

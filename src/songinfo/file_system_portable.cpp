@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "songinfo/safe_write.h"
 
@@ -74,5 +76,11 @@ bool SystemFileSystem::MoveNew(const std::string& from, const std::string& to) {
 }
 
 bool SystemFileSystem::Remove(const std::string& path) { return std::remove(NativePath(path).c_str()) == 0; }
+
+bool SystemFileSystem::MakeDirectory(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(NativePath(path), error);
+  return std::filesystem::is_directory(NativePath(path), error);
+}
 
 }  // namespace melodeck

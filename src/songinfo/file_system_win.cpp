@@ -88,4 +88,12 @@ bool SystemFileSystem::MoveNew(const std::string& from, const std::string& to) {
 
 bool SystemFileSystem::Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
+bool SystemFileSystem::MakeDirectory(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  size_t parent = path.find_last_of("\\/");
+  if (parent != std::string::npos && parent > 0 && path[parent - 1] != ':') MakeDirectory(path.substr(0, parent));
+  return CreateDirectoryA(path.c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
 }  // namespace melodeck

@@ -71,6 +71,8 @@ class FileSystem {
   // Renames from to to, which must not exist yet.
   virtual bool MoveNew(const std::string& from, const std::string& to) = 0;
   virtual bool Remove(const std::string& path) = 0;
+  // Makes the folder and any missing parents; true when it exists afterwards.
+  virtual bool MakeDirectory(const std::string& path) = 0;
 };
 
 // The real file system of the build (Win32 on Windows, the C library elsewhere).
@@ -84,6 +86,7 @@ class SystemFileSystem final : public FileSystem {
                         const std::string& backup) override;
   bool MoveNew(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override;
+  bool MakeDirectory(const std::string& path) override;
 };
 
 // The new contents of a file: its first Keep bytes as they are, then Tail.

@@ -11,6 +11,7 @@
 #include "library/playlist_platform_win.h"
 #include "library/song_folder_win.h"
 #include "songinfo/music_information.h"
+#include "songinfo/safe_write.h"
 
 namespace melodeck {
 namespace {
@@ -113,6 +114,70 @@ TEST_F(LibraryPlatformTest, CurrentFolderTickCountAndLocale) {
   ASSERT_TRUE(early && late);
   EXPECT_LT(*early, *late);
   EXPECT_FALSE(platform.SortDateValue("--" + sep + "--"));
+}
+
+// The real file system, except that nothing new can be made in the program's
+// folder: Program Files for a program started without administrator rights.
+class ProgramFolderReadOnly final : public FileSystem {
+ public:
+  explicit ProgramFolderReadOnly(std::string folder) : folder_(std::move(folder)) {}
+  bool writable = false;
+  std::optional<FileStamp> Stamp(const std::string& p) override { return real_.Stamp(p); }
+  bool Exists(const std::string& p) override { return real_.Exists(p); }
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& p) override { return real_.OpenForReading(p); }
+  std::unique_ptr<WritableFile> CreateNew(const std::string& p) override {
+    if (!writable && p.rfind(folder_, 0) == 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    return real_.CreateNew(p);
+  }
+  ReplaceResult Replace(const std::string& t, const std::string& r, const std::string& b) override {
+    return real_.Replace(t, r, b);
+  }
+  bool MoveNew(const std::string& f, const std::string& t) override { return real_.MoveNew(f, t); }
+  bool Remove(const std::string& p) override { return real_.Remove(p); }
+  bool MakeDirectory(const std::string& p) override { return real_.MakeDirectory(p); }
+
+ private:
+  std::string folder_;
+  SystemFileSystem real_;
+};
+
+TEST_F(LibraryPlatformTest, HistorySurvivesAReadOnlyProgramFolder) {
+  std::string song = Make("music\\a.mp3");
+  std::string program = (dir_ / "program").string();
+  fs::create_directories(program);
+  std::string user = (dir_ / "AppData" / "Melodeck").string();
+  Win32PlaylistPlatform platform(user);
+  ProgramFolderReadOnly files(program);
+  {
+    Playlist list;
+    list.SetPlatform(&platform);
+    list.SetAutoRead(false);
+    list.AddFile(song);
+    EXPECT_EQ(list.SaveHistory(program, files), WriteOutcome::kWritten);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "program" / "HISTORY.PLA"));
+  EXPECT_TRUE(fs::exists(dir_ / "AppData" / "Melodeck" / "HISTORY.PLA"));
+  {
+    Playlist list;
+    list.SetPlatform(&platform);
+    list.SetAutoRead(false);
+    list.LoadHistory(program);
+    ASSERT_EQ(list.Count(), 1);
+    std::replace(song.begin(), song.end(), '/', '\\');
+    EXPECT_EQ(list.EntryAt(0)->FilePath, song);
+    files.writable = true;
+    EXPECT_EQ(list.SaveHistory(program, files), WriteOutcome::kWritten);
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "program" / "HISTORY.PLA"));
+  EXPECT_FALSE(fs::exists(dir_ / "AppData" / "Melodeck" / "HISTORY.PLA"));
+
+  // Without a folder of its own the platform names the user's application data.
+  char appData[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableA("APPDATA", appData, MAX_PATH), 0u);
+  EXPECT_EQ(Win32PlaylistPlatform().UserDataDirectory(), std::string(appData) + "\\Melodeck");
 }
 
 TEST(LeadByteRuleWine, AsksTheCodePage) {

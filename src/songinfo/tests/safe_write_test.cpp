@@ -62,6 +62,7 @@ class FaultyFileSystem final : public FileSystem {
   }
   bool MoveNew(const std::string& from, const std::string& to) override { return !Fail() && real_.MoveNew(from, to); }
   bool Remove(const std::string& path) override { return !Fail() && real_.Remove(path); }
+  bool MakeDirectory(const std::string& path) override { return !Fail() && real_.MakeDirectory(path); }
 
  private:
   bool Fail() {
@@ -252,6 +253,7 @@ class HalfReplacingFileSystem final : public FileSystem {
   }
   bool MoveNew(const std::string& from, const std::string& to) override { return real_.MoveNew(from, to); }
   bool Remove(const std::string& p) override { return real_.Remove(p); }
+  bool MakeDirectory(const std::string& p) override { return real_.MakeDirectory(p); }
 
  private:
   SystemFileSystem real_;
