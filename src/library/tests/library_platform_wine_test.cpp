@@ -10,6 +10,7 @@
 #include "library/lead_bytes_win.h"
 #include "library/playlist_platform_win.h"
 #include "library/song_folder_win.h"
+#include "library/tests/code_page_tables.h"
 #include "songinfo/music_information.h"
 #include "songinfo/safe_write.h"
 
@@ -189,6 +190,14 @@ TEST(LeadByteRuleWine, AsksTheCodePage) {
                {932, 0xA0, false}, {932, 0xE0, true}, {1252, 0x81, false}, {1252, 0xE0, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(CodePageLeadByteRule(c.codePage).IsLeadByte(c.byte), c.lead) << c.codePage << " " << int{c.byte};
+  }
+  // The tables the native lyric tests use are the code pages' own.
+  code_pages::KoreanLeadBytes korean;
+  code_pages::JapaneseLeadBytes japanese;
+  for (int byte = 0; byte < 256; ++byte) {
+    uint8_t b = static_cast<uint8_t>(byte);
+    EXPECT_EQ(korean.IsLeadByte(b), CodePageLeadByteRule(949).IsLeadByte(b)) << byte;
+    EXPECT_EQ(japanese.IsLeadByte(b), CodePageLeadByteRule(932).IsLeadByte(b)) << byte;
   }
   // The system code page agrees with the system's own test.
   CodePageLeadByteRule system;
