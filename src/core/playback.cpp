@@ -1,5 +1,7 @@
 #include "core/playback.h"
 
+#include "library/song_change.h"
+
 #include "songinfo/song_lyric.h"
 
 namespace melodeck {
@@ -200,6 +202,18 @@ void Playback::ApplyStartPosition() {
 void Playback::SetCurrentSong(const tagMusicInformation& song, int index) {
   CopyInformation(&current_song_, &song);
   current_index_ = index;
+}
+
+bool Playback::ReceiveEditedSong(const tagMusicInformation& record, EditedPart part, const LeadByteRule& rule) {
+  if (record.FilePath.empty() || !SamePathNoCase(record.FilePath, current_song_.FilePath, rule)) return false;
+  if (part == EditedPart::kWholeRecord) {
+    ReceiveChangedRecord(current_song_, record);
+  } else {
+    current_song_.LyricText = record.LyricText;
+  }
+  views_.ShowSongInfo(current_song_);
+  views_.RefreshLyricViews(1, true);
+  return true;
 }
 
 }  // namespace melodeck

@@ -9,6 +9,7 @@
 
 #include "core/playback_host.h"
 #include "contract/player_contract.h"
+#include "library/lead_bytes.h"
 #include "library/playlist.h"
 #include "songinfo/music_information.h"
 
@@ -57,6 +58,10 @@ class PlaybackViews {
   virtual void RefreshStatus() {}
 };
 
+// What the song editor hands on: the whole record after "Change" wrote it, or
+// only the lyric after "update" (nothing written to the file).
+enum class EditedPart { kWholeRecord, kLyricOnly };
+
 class Playback final : public PlaybackHost, public PlaybackControl {
  public:
   // All three are borrowed and must outlive this object.
@@ -97,6 +102,14 @@ class Playback final : public PlaybackHost, public PlaybackControl {
 
   const tagMusicInformation& CurrentSong() const { return current_song_; }
   int CurrentIndex() const { return current_index_; }
+  // The song editor's record reaches the player: when record.FilePath names
+  // the current song (letters without regard to case, double-byte characters
+  // as they are), the current song takes the whole record (keeping its
+  // PlayTime in whole seconds) or only its LyricText, the text displays show
+  // it and the lyric views start again from their first line, so new codes act
+  // at once. False, and nothing changes, when another song is current.
+  bool ReceiveEditedSong(const tagMusicInformation& record, EditedPart part, const LeadByteRule& rule);
+
   // Carries another interface's song over (skins applied again).
   void SetCurrentSong(const tagMusicInformation& song, int index);
 

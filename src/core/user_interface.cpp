@@ -196,6 +196,7 @@ void UserInterface::SetOwnCommandHandlers() {
   }
   SetCommandHandler(Command::OpenFile,
                     [this](skin::SkinButton& button) { OpenPopupBelowCursor("ADD", button.RootObject()); });
+  SetCommandHandler(Command::SavePlaylist, [this](skin::SkinButton&) { ShowSavePlaylistDialog(); });
   SetCommandHandler(Command::ShuffleState, [this](skin::SkinButton& button) { shuffle_ = button.command_state(); });
   SetCommandHandler(Command::RepeatState, [this](skin::SkinButton& button) { repeat_mode_ = button.command_state(); });
   SetCommandHandler(Command::HelpState, [this](skin::SkinButton& button) { help_mode_ = button.command_state(); });
@@ -388,6 +389,19 @@ void UserInterface::PlaySelectedRow() {
     const int row = playlist_->FirstSelected();
     if (row >= 0) row_player_(row);
   }
+}
+
+void UserInterface::ShowSongEditor() const {
+  if (song_editor_opener_) song_editor_opener_();
+}
+
+void UserInterface::ShowSavePlaylistDialog() const {
+  if (playlist_save_dialog_) playlist_save_dialog_();
+}
+
+void UserInterface::SetAutoRead(bool on) {
+  WriteSetting(settings::kAutoRead, on ? 1 : 0);
+  if (playlist_ != nullptr) playlist_->SetAutoRead(on);
 }
 
 }  // namespace melodeck

@@ -136,6 +136,19 @@ class UserInterface {
   // (borrowed; null while there is none).
   void SetPlayback(Playback* playback) { playback_ = playback; }
 
+  // Windows the interface opens but does not own; the Music Manager hands in
+  // how. "show song editor": its Editor page with the current song, restored
+  // and shown. "save-playlist dialog": its Save dialog for the playlist (also
+  // the SAVEPLAYLIST button). Each does nothing until set; an empty one unsets.
+  using WindowAction = std::function<void()>;
+  void SetSongEditorOpener(WindowAction open) { song_editor_opener_ = std::move(open); }
+  void ShowSongEditor() const;
+  void SetPlaylistSaveDialog(WindowAction open) { playlist_save_dialog_ = std::move(open); }
+  void ShowSavePlaylistDialog() const;
+  // The Configuration window's "read tag information on load": stores AutoRead
+  // (section MM) and the playlist follows at once.
+  void SetAutoRead(bool on);
+
   int RepeatMode() const { return repeat_mode_; }
   int Shuffle() const { return shuffle_; }
   bool HelpMode() const { return help_mode_ != 0; }
@@ -188,6 +201,8 @@ class UserInterface {
   std::string plugin_failure_;
   RowPlayer row_player_;
   Playback* playback_ = nullptr;
+  WindowAction song_editor_opener_;
+  WindowAction playlist_save_dialog_;
   // Declared last: the skin objects go before what they call into.
   std::unique_ptr<SkinBridge> skin_bridge_;
   std::unique_ptr<skin::SkinSet> skins_;

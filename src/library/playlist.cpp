@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "library/win_path.h"
 #include "songinfo/file_access.h"
@@ -26,12 +27,12 @@ bool ParseUnsigned(std::string_view text, int* value) {
 }
 
 // "H:MM" or "H:MM:SS" as a fraction of a day.
-std::optional<double> ParseTimeOfDay(std::string_view text) {
+std::optional<double> ParseTimeOfDay(std::string_view text, char separator) {
   int parts[3] = {0, 0, 0};
   int count = 0;
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == ':') {
+    if (i == text.size() || text[i] == separator) {
       if (count == 3 || !ParseUnsigned(text.substr(start, i - start), &parts[count])) return std::nullopt;
       ++count;
       start = i + 1;
@@ -41,20 +42,30 @@ std::optional<double> ParseTimeOfDay(std::string_view text) {
   return (parts[0] * 3600 + parts[1] * 60 + parts[2]) / 86400.0;
 }
 
-// "D/M/Y" as a day count that orders dates.
-std::optional<double> ParseDate(std::string_view text) {
+// Three numbers in the locale's order as a day count that orders dates.
+std::optional<double> ParseDate(std::string_view text, const SortDateRules& rules) {
   int parts[3];
   int count = 0;
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '/') {
+    if (i == text.size() || text[i] == rules.DateSeparator) {
       if (count == 3 || !ParseUnsigned(text.substr(start, i - start), &parts[count])) return std::nullopt;
       ++count;
       start = i + 1;
     }
   }
-  if (count != 3 || parts[0] < 1 || parts[0] > 31 || parts[1] < 1 || parts[1] > 12) return std::nullopt;
-  return parts[2] * 372.0 + (parts[1] - 1) * 31.0 + (parts[0] - 1);
+  if (count != 3) return std::nullopt;
+  int day = parts[0], month = parts[1], year = parts[2];
+  if (rules.Order == SortDateRules::kMonthDayYear) {
+    month = parts[0];
+    day = parts[1];
+  } else if (rules.Order == SortDateRules::kYearMonthDay) {
+    year = parts[0];
+    month = parts[1];
+    day = parts[2];
+  }
+  if (day < 1 || day > 31 || month < 1 || month > 12) return std::nullopt;
+  return year * 372.0 + (month - 1) * 31.0 + (day - 1);
 }
 
 }  // namespace
@@ -67,7 +78,9 @@ std::vector<DirectoryEntry> PlaylistPlatform::ListDirectory(const std::string& d
   std::filesystem::directory_iterator it(NativePath(directory), error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     std::error_code typeError;
-    entries.push_back(DirectoryEntry{it->path().filename().string(), it->is_directory(typeError)});
+    DirectoryEntry entry{it->path().filename().string(), it->is_directory(typeError)};
+    entry.IsLink = it->is_symlink(typeError);
+    entries.push_back(std::move(entry));
   }
   return entries;
 }
@@ -83,18 +96,24 @@ uint32_t PlaylistPlatform::TickCount() {
                                    .count());
 }
 
-std::optional<double> PlaylistPlatform::SortDateValue(const std::string& text) {
+std::optional<double> SortDateValueWith(const std::string& text, const SortDateRules& rules) {
   std::string_view t = TrimBlanks(text);
-  if (t.find(':') == std::string_view::npos && t.find('/') == std::string_view::npos) return std::nullopt;
+  if (t.find(rules.TimeSeparator) == std::string_view::npos && t.find(rules.DateSeparator) == std::string_view::npos) {
+    return std::nullopt;
+  }
   size_t blank = t.find(' ');
   if (blank != std::string_view::npos) {
-    auto date = ParseDate(t.substr(0, blank));
-    auto time = ParseTimeOfDay(TrimBlanks(t.substr(blank + 1)));
+    auto date = ParseDate(t.substr(0, blank), rules);
+    auto time = ParseTimeOfDay(TrimBlanks(t.substr(blank + 1)), rules.TimeSeparator);
     if (date && time) return *date + *time;
     return std::nullopt;
   }
-  if (auto time = ParseTimeOfDay(t)) return time;
-  return ParseDate(t);
+  if (auto time = ParseTimeOfDay(t, rules.TimeSeparator)) return time;
+  return ParseDate(t, rules);
+}
+
+std::optional<double> PlaylistPlatform::SortDateValue(const std::string& text) {
+  return SortDateValueWith(text, SortDateRules{});
 }
 
 std::optional<double> PlaylistPlatform::SortNumberValue(const std::string& text) {
@@ -127,7 +146,8 @@ class Playlist::ChangeScope {
  public:
   explicit ChangeScope(Playlist& list) : list_(list) { ++list_.change_depth_; }
   ~ChangeScope() {
-    if (--list_.change_depth_ == 0 && list_.changed_) {
+    if (--list_.change_depth_ != 0) return;
+    if (list_.changed_) {
       list_.changed_ = false;
       if (list_.listener_ != nullptr) {
         list_.listener_->RowsChanged();
@@ -135,6 +155,8 @@ class Playlist::ChangeScope {
         list_.listener_->RefreshPlaylistViews();
       }
     }
+    int leftOut = std::exchange(list_.left_out_, 0);
+    if (leftOut > 0 && list_.listener_ != nullptr) list_.listener_->RowsLeftOut(leftOut);
   }
   ChangeScope(const ChangeScope&) = delete;
   ChangeScope& operator=(const ChangeScope&) = delete;
@@ -164,7 +186,10 @@ const PlaylistRow* Playlist::RowAt(int index) const {
 
 tagMusicInformation* Playlist::AddFile(const std::string& path) {
   ChangeScope scope(*this);
-  if (Count() >= kMaxPlaylistRows) RemoveAll();
+  if (Count() >= kMaxPlaylistRows) {
+    ++left_out_;
+    return nullptr;
+  }
   PlaylistRow row;
   row.Entry = std::make_unique<tagMusicInformation>();
   tagMusicInformation* entry = row.Entry.get();
@@ -183,7 +208,10 @@ tagMusicInformation* Playlist::AddFile(const std::string& path) {
 
 tagMusicInformation* Playlist::AddEntryCopy(const tagMusicInformation& source) {
   ChangeScope scope(*this);
-  if (Count() >= kMaxPlaylistRows) RemoveAll();
+  if (Count() >= kMaxPlaylistRows) {
+    ++left_out_;
+    return nullptr;
+  }
   PlaylistRow row;
   row.Entry = std::make_unique<tagMusicInformation>(source);
   tagMusicInformation* entry = row.Entry.get();
@@ -298,7 +326,8 @@ void Playlist::AddDirectoryLevel(const std::string& directory, int depth) {
     if (entry.Name == "." || entry.Name == "..") continue;
     std::string path = folder + entry.Name;
     if (entry.IsDirectory) {
-      if (depth < kMaxDirectoryDepth) AddDirectoryLevel(path, depth + 1);
+      // A folder link may lead anywhere, back up the tree included.
+      if (!entry.IsLink && depth < kMaxDirectoryDepth) AddDirectoryLevel(path, depth + 1);
     } else if (IsSongFile(path)) {
       AddFile(path);
       if (listener_ != nullptr) listener_->StatusChanged();
@@ -510,13 +539,14 @@ void Playlist::AppendM3u(const std::string& path) {
 
 void Playlist::AppendPlaText(std::string_view text, const std::string& playlistPath) {
   std::string directory = ExtractFileDir(playlistPath);
-  platform_->SetCurrentDirectory(directory);
+  platform_->ChangeCurrentDirectory(directory);
   PlaReadResult read = ParsePlaText(text, platform_->DecimalSeparator());
   ChangeScope scope(*this);
   for (const PlaylistFileEntry& item : read.Entries) {
     std::string full = ExpandPlaylistPath(item.Path, directory);
     if (!IsSafeSongPath(full)) continue;
     tagMusicInformation* entry = AddFile(full);
+    if (entry == nullptr) continue;
     if (item.Volume) entry->Volume = *item.Volume;
     if (item.Speed) entry->Speed = *item.Speed;
     ShowEntry(Count() - 1);
@@ -526,7 +556,7 @@ void Playlist::AppendPlaText(std::string_view text, const std::string& playlistP
 
 void Playlist::AppendM3uText(std::string_view text, const std::string& playlistPath) {
   std::string directory = ExtractFileDir(playlistPath);
-  platform_->SetCurrentDirectory(directory);
+  platform_->ChangeCurrentDirectory(directory);
   ChangeScope scope(*this);
   const CodePage& codePage = SystemCodePage();
   std::string converted = M3uTextInCodePage(text, EndsWithNoCase(playlistPath, ".M3U8"), codePage);
@@ -546,7 +576,7 @@ void Playlist::AppendM3uText(std::string_view text, const std::string& playlistP
         AppendM3u(full);
       }
       reading_listed_playlist_ = false;
-      platform_->SetCurrentDirectory(directory);
+      platform_->ChangeCurrentDirectory(directory);
     }
   }
 }
@@ -570,25 +600,58 @@ std::vector<PlaylistFileRow> Playlist::RowsForFile(const std::string& playlistPa
 }
 
 bool Playlist::SavePlaylistFile(const std::string& path) {
+  return SavePlaylistFileChecked(path) == WriteOutcome::kWritten;
+}
+
+WriteOutcome Playlist::SavePlaylistFileChecked(const std::string& path) {
   std::string upper = UpperCopy(path);
-  bool written = false;
+  WriteOutcome outcome = WriteOutcome::kNotSupported;
   if (upper.find(".PLA") != std::string::npos) {
-    written = ReplaceFile(path, BuildPlaText(RowsForFile(path), platform_->DecimalSeparator()));
+    outcome = WriteFileSafely(path, BuildPlaText(RowsForFile(path), platform_->DecimalSeparator()));
   }
   if (upper.find(".M3U") != std::string::npos) {
-    written = ReplaceFile(path, BuildM3uText(RowsForFile(path)));
+    WriteOutcome m3u = WriteFileSafely(path, BuildM3uText(RowsForFile(path)));
+    if (outcome == WriteOutcome::kNotSupported || outcome == WriteOutcome::kWritten) outcome = m3u;
   }
-  return written;
+  return outcome;
 }
+
+namespace {
+constexpr const char* kHistoryName = "HISTORY.PLA";
+}  // namespace
 
 void Playlist::LoadHistory(const std::string& programDirectory) {
   ChangeScope scope(*this);
   RemoveAll();
-  AppendPla(IncludeTrailingBackslash(programDirectory) + "HISTORY.PLA");
+  // A history kept in the user's folder is the newer one: it is there only
+  // because the program's folder could not be written at the last exit.
+  std::string userDirectory = platform_->UserDataDirectory();
+  std::string userHistory = userDirectory.empty() ? std::string() : IncludeTrailingBackslash(userDirectory) + kHistoryName;
+  if (!userHistory.empty() && CanOpenFile(userHistory)) {
+    AppendPla(userHistory);
+  } else {
+    AppendPla(IncludeTrailingBackslash(programDirectory) + kHistoryName);
+  }
 }
 
 bool Playlist::SaveHistory(const std::string& programDirectory) {
-  return SavePlaylistFile(IncludeTrailingBackslash(programDirectory) + "HISTORY.PLA");
+  SystemFileSystem files;
+  return SaveHistory(programDirectory, files) == WriteOutcome::kWritten;
+}
+
+WriteOutcome Playlist::SaveHistory(const std::string& programDirectory, FileSystem& files) {
+  std::string programHistory = IncludeTrailingBackslash(programDirectory) + kHistoryName;
+  std::string text = BuildPlaText(RowsForFile(programHistory), platform_->DecimalSeparator());
+  WriteOutcome outcome = WriteFileSafely(files, programHistory, text);
+  std::string userDirectory = platform_->UserDataDirectory();
+  if (userDirectory.empty()) return outcome;
+  std::string userHistory = IncludeTrailingBackslash(userDirectory) + kHistoryName;
+  if (outcome == WriteOutcome::kWritten) {
+    if (files.Exists(userHistory)) files.Remove(userHistory);
+    return outcome;
+  }
+  files.MakeDirectory(userDirectory);
+  return WriteFileSafely(files, userHistory, BuildPlaText(RowsForFile(userHistory), platform_->DecimalSeparator()));
 }
 
 // ---- shuffle -----------------------------------------------------------

@@ -54,6 +54,9 @@ class PlaylistListener {
   virtual void ScrollByPage(int /*direction*/) {}  // -1 up, +1 down: the list's height less one line
   // A number in a file did not convert: the platform's conversion error box.
   virtual void ConversionError(const std::string& /*text*/) {}
+  // The list was full: count files of the last operation were not added
+  // (told once, when that operation ends).
+  virtual void RowsLeftOut(int /*count*/) {}
 };
 
 // The playback control as the add and remove commands need it.
@@ -71,15 +74,29 @@ class PlaybackControl {
 struct DirectoryEntry {
   std::string Name;
   bool IsDirectory = false;
+  bool IsLink = false;  // a folder link (junction, symbolic link): not followed
 };
+
+// How the locale writes dates and times, for sorting a column.
+struct SortDateRules {
+  enum DateOrder { kDayMonthYear, kMonthDayYear, kYearMonthDay };
+  char DateSeparator = '/';
+  char TimeSeparator = ':';
+  DateOrder Order = kDayMonthYear;
+};
+
+// A date, a time of day, or both (date first) as one orderable number; none
+// when the text holds neither separator or does not convert.
+std::optional<double> SortDateValueWith(const std::string& text, const SortDateRules& rules);
 
 // What the Windows build does with the system; the defaults are portable.
 class PlaylistPlatform {
  public:
   virtual ~PlaylistPlatform() = default;
   // Playlist readers make the playlist's folder the current one (it stays so).
-  // The default only remembers it.
-  virtual void SetCurrentDirectory(const std::string& directory) { current_directory_ = directory; }
+  // The default only remembers it. (Not named SetCurrentDirectory: windows.h
+  // would rename that to SetCurrentDirectoryA in some files and not others.)
+  virtual void ChangeCurrentDirectory(const std::string& directory) { current_directory_ = directory; }
   const std::string& LastCurrentDirectory() const { return current_directory_; }
   // Every entry of the folder in the order the file system gives, "." and ".." included or not.
   virtual std::vector<DirectoryEntry> ListDirectory(const std::string& directory);
@@ -93,6 +110,9 @@ class PlaylistPlatform {
   virtual std::optional<double> SortNumberValue(const std::string& text);
   virtual int CompareSortText(const std::string& a, const std::string& b);
   virtual char DecimalSeparator() { return '.'; }
+  // The user's own folder for HISTORY.PLA when the program's folder cannot be
+  // written ("%APPDATA%\Melodeck" on Windows); "" for none.
+  virtual std::string UserDataDirectory() { return {}; }
 
  private:
   std::string current_directory_;
@@ -125,6 +145,7 @@ class Playlist {
   tagMusicInformation* EntryAt(int index);
   const PlaylistRow* RowAt(int index) const;
 
+  // Null, and the file counted as left out, when the list holds kMaxPlaylistRows.
   tagMusicInformation* AddFile(const std::string& path);
   tagMusicInformation* AddEntryCopy(const tagMusicInformation& source);
   void RemoveAt(int index);
@@ -150,16 +171,24 @@ class Playlist {
   // Empties, then reads as PLA when the upper-cased path contains ".PLA" and
   // as M3U when it contains ".M3U".
   void LoadPlaylistFile(const std::string& path);
-  // Writes as PLA and/or M3U by the same rule; false when nothing was written.
+  // Writes as PLA and/or M3U by the same rule, replacing an old file only once
+  // the new one is complete; false when nothing was written.
   bool SavePlaylistFile(const std::string& path);
+  // The same, saying why it failed: kNotSupported for a name that is neither
+  // PLA nor M3U, else as WriteFileSafely.
+  WriteOutcome SavePlaylistFileChecked(const std::string& path);
   // Append what a playlist file holds (no emptying).
   void AppendPla(const std::string& path);
   void AppendM3u(const std::string& path);
   // The same for a file's text already in memory; playlistPath gives its folder.
   void AppendPlaText(std::string_view text, const std::string& playlistPath);
   void AppendM3uText(std::string_view text, const std::string& playlistPath);
+  // HISTORY.PLA lives in the program's folder; when that cannot be written it
+  // goes to the platform's UserDataDirectory, which is then read first, and
+  // is removed there once the program's folder takes the history again.
   void LoadHistory(const std::string& programDirectory);
   bool SaveHistory(const std::string& programDirectory);
+  WriteOutcome SaveHistory(const std::string& programDirectory, FileSystem& files);
 
   void AddDirectory(const std::string& directory);
 
@@ -196,6 +225,7 @@ class Playlist {
   bool reading_listed_playlist_ = false;
   int change_depth_ = 0;
   bool changed_ = false;
+  int left_out_ = 0;
 
   std::array<int, kMaxPlaylistRows> shuffle_{};
   int shuffle_position_ = kMaxPlaylistRows + 1;

@@ -22,6 +22,7 @@ struct FolderEntry {
   bool IsDirectory = false;
   bool IsHidden = false;
   bool IsSystem = false;
+  bool IsLink = false;  // a folder link (junction, symbolic link)
 };
 
 class SongFolderLister {

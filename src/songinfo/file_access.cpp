@@ -116,13 +116,4 @@ bool ReadWholeFile(const std::string& path, std::string* contents) {
   return size == 0 || file.ReadAt(0, contents->data(), contents->size());
 }
 
-bool ReplaceFile(const std::string& path, std::string_view text) {
-  std::string native = NativePath(path);
-  std::remove(native.c_str());
-  std::FILE* file = std::fopen(native.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && ok;
-}
-
 }  // namespace melodeck

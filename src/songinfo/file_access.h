@@ -66,7 +66,5 @@ class FileHandle : public ByteSource {
 bool CanOpenForReading(const std::string& path);
 // The whole file as bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string* contents);
-// Deletes any file of that name, creates it anew and writes text with one write.
-bool ReplaceFile(const std::string& path, std::string_view text);
 
 }  // namespace melodeck

@@ -95,6 +95,7 @@ ShTrailer ReadShTrailer(ByteSource& source, int64_t fileSize) {
 }
 
 struct Tag {
+  bool read = false;  // the last 128 bytes could be read
   bool present = false;
   char bytes[kTagSize] = {};
   bool HasLyricFlag() const { return bytes[121] == 0 && bytes[122] == 'L'; }
@@ -105,6 +106,7 @@ Tag ReadTag(ByteSource& source, int64_t fileSize) {
   Tag tag;
   if (fileSize >= static_cast<int64_t>(kTagSize) &&
       source.ReadAt(fileSize - static_cast<int64_t>(kTagSize), tag.bytes, kTagSize)) {
+    tag.read = true;
     tag.present = std::memcmp(tag.bytes, "TAG", 3) == 0;
   }
   return tag;
@@ -123,13 +125,17 @@ bool FieldsFit(const tagMusicInformation& info) {
          info.Album.size() <= kMaxFieldText && info.Genre.size() <= kMaxFieldText;
 }
 
-WriteOutcome WriteSh(const tagMusicInformation& info) {
+// The .SH block: 128 zero bytes, the text and the trailer, from the stored M on.
+WriteOutcome PlanShRewrite(const tagMusicInformation& info, ByteSource& file, FileRewrite* rewrite) {
   std::string text = BuildInformationText(info);
   if (text.size() > kMaxInformationText) return WriteOutcome::kTextTooLong;
-  FileHandle file;
-  if (!file.Open(info.FilePath, FileHandle::kReadWrite)) return WriteOutcome::kCannotOpen;
   int64_t fileSize = file.Size();
-  if (fileSize < 0) return WriteOutcome::kWriteFailed;
+  if (fileSize < 0) return WriteOutcome::kCannotOpen;
+  char probe[kShTrailerSize];
+  if (fileSize >= static_cast<int64_t>(kShTrailerSize) &&
+      !file.ReadAt(fileSize - static_cast<int64_t>(kShTrailerSize), probe, kShTrailerSize)) {
+    return WriteOutcome::kCannotOpen;
+  }
   ShTrailer trailer = ReadShTrailer(file, fileSize);
   int64_t start = fileSize;
   if (trailer.present) {
@@ -143,11 +149,10 @@ WriteOutcome WriteSh(const tagMusicInformation& info) {
   }
   WriteLe32(trailer.bytes + 8, static_cast<int32_t>(text.size()));
 
-  std::string block(kShGapSize, '\0');
-  block += text;
-  block.append(trailer.bytes, kShTrailerSize);
-  if (!file.WriteAt(start, block.data(), block.size())) return WriteOutcome::kWriteFailed;
-  if (!file.Resize(start + static_cast<int64_t>(block.size()))) return WriteOutcome::kWriteFailed;
+  rewrite->Keep = start;
+  rewrite->Tail.assign(kShGapSize, '\0');
+  rewrite->Tail += text;
+  rewrite->Tail.append(trailer.bytes, kShTrailerSize);
   return WriteOutcome::kWritten;
 }
 
@@ -155,12 +160,13 @@ void PutTagField(char* tag, size_t offset, size_t width, const std::string& text
   std::memcpy(tag + offset, text.data(), std::min(width, text.size()));
 }
 
-WriteOutcome WriteTag(const tagMusicInformation& info) {
-  FileHandle file;
-  if (!file.Open(info.FilePath, FileHandle::kReadWrite)) return WriteOutcome::kCannotOpen;
+// The tag (and lyric block) from where the old ones began; what lies before,
+// an ID3v2 tag and the music, is kept as it is.
+WriteOutcome PlanTagRewrite(const tagMusicInformation& info, ByteSource& file, FileRewrite* rewrite) {
   int64_t fileSize = file.Size();
-  if (fileSize < 0) return WriteOutcome::kWriteFailed;
+  if (fileSize < 0) return WriteOutcome::kCannotOpen;
   Tag old = ReadTag(file, fileSize);
+  if (fileSize >= static_cast<int64_t>(kTagSize) && !old.read) return WriteOutcome::kCannotOpen;
   int64_t position = fileSize;
   if (old.present) {
     position = fileSize - static_cast<int64_t>(kTagSize);
@@ -169,10 +175,8 @@ WriteOutcome WriteTag(const tagMusicInformation& info) {
       // else in front of the tag may be music and stays.
       int64_t blockStart = position - old.LyricSize() - static_cast<int64_t>(kShGapSize);
       char gap[kShGapSize];
-      if (file.ReadAt(blockStart, gap, kShGapSize) &&
-          std::all_of(gap, gap + kShGapSize, [](char c) { return c == 0; })) {
-        position = blockStart;
-      }
+      if (!file.ReadAt(blockStart, gap, kShGapSize)) return WriteOutcome::kCannotOpen;
+      if (std::all_of(gap, gap + kShGapSize, [](char c) { return c == 0; })) position = blockStart;
     }
   }
 
@@ -193,14 +197,13 @@ WriteOutcome WriteTag(const tagMusicInformation& info) {
   tag[126] = static_cast<char>(0xFF);
   tag[127] = static_cast<char>(0xFF);
 
-  std::string block;
+  rewrite->Keep = position;
+  rewrite->Tail.clear();
   if (!lyric.empty()) {
-    block.assign(kShGapSize, '\0');
-    block += lyric;
+    rewrite->Tail.assign(kShGapSize, '\0');
+    rewrite->Tail += lyric;
   }
-  block.append(tag, kTagSize);
-  if (!file.WriteAt(position, block.data(), block.size())) return WriteOutcome::kWriteFailed;
-  if (!file.Resize(position + static_cast<int64_t>(block.size()))) return WriteOutcome::kWriteFailed;
+  rewrite->Tail.append(tag, kTagSize);
   return WriteOutcome::kWritten;
 }
 
@@ -436,6 +439,12 @@ int ReadInformation(tagMusicInformation& info, const std::string& path, ReadProb
 }
 
 WriteOutcome WriteInformationChecked(const tagMusicInformation& info) {
+  SystemFileSystem files;
+  return WriteInformationChecked(info, files);
+}
+
+WriteOutcome WriteInformationChecked(const tagMusicInformation& info, FileSystem& files,
+                                     const std::optional<FileStamp>& expected) {
   if (info.FileType != kFileTypeMpeg && info.FileType != kFileTypeS6 && info.FileType != kFileTypeS7) {
     return WriteOutcome::kNotSupported;
   }
@@ -443,7 +452,12 @@ WriteOutcome WriteInformationChecked(const tagMusicInformation& info) {
   bool sh = info.FileType != kFileTypeMpeg || EndsWithNoCase(info.FilePath, ".SH");
   if (!FieldsFit(info)) return WriteOutcome::kFieldTooLong;
   if (info.LyricText.size() > kMaxLyricText) return WriteOutcome::kLyricTooLong;
-  return sh ? WriteSh(info) : WriteTag(info);
+  return RewriteFileSafely(
+      files, info.FilePath,
+      [&](ByteSource& file, FileRewrite* rewrite) {
+        return sh ? PlanShRewrite(info, file, rewrite) : PlanTagRewrite(info, file, rewrite);
+      },
+      expected);
 }
 
 int WriteInformation(const tagMusicInformation& info) {

@@ -13,6 +13,7 @@
 #include "contract/player_contract.h"
 #include "songinfo/code_page.h"
 #include "songinfo/file_access.h"
+#include "songinfo/safe_write.h"
 
 namespace melodeck {
 
@@ -42,17 +43,6 @@ struct tagMusicInformation {
   float Speed = 100;          // percent
 };
 
-// Why a write did not happen; WriteInformation folds this into 1 / 0.
-enum class WriteOutcome {
-  kWritten,
-  kNotSupported,   // the kind carries no information (WAV, VQF, unset, unreadable)
-  kCannotOpen,     // the file cannot be opened for reading and writing
-  kFieldTooLong,   // Title, Artist, Album or Genre over kMaxFieldText bytes
-  kLyricTooLong,   // LyricText over kMaxLyricText bytes
-  kTextTooLong,    // the whole .SH information text over kMaxInformationText bytes
-  kWriteFailed,    // the file refused the write part way
-};
-
 // Set when reading stopped early at a value that is not a number
 // (the caller shows the platform's conversion error for Text).
 struct ReadProblem {
@@ -68,9 +58,15 @@ int KindFromName(tagMusicInformation& info, const std::string& path);
 // Fills the record from the file by its ending. 1 on success; on failure the
 // record holds only FilePath and FileType ftUnreadable, and 0 is returned.
 int ReadInformation(tagMusicInformation& info, const std::string& path, ReadProblem* problem = nullptr);
-// Writes the record back into info.FilePath: 1 when written, 0 otherwise.
+// Writes the record back into info.FilePath through a copy that replaces the
+// file (see safe_write.h): 1 when written, 0 otherwise; the file is unchanged
+// whenever the write fails.
 int WriteInformation(const tagMusicInformation& info);
+// The same, saying why it failed. expected: the stamp seen when the record was
+// read; a file changed since is not written.
 WriteOutcome WriteInformationChecked(const tagMusicInformation& info);
+WriteOutcome WriteInformationChecked(const tagMusicInformation& info, FileSystem& files,
+                                     const std::optional<FileStamp>& expected = std::nullopt);
 bool CanOpenFile(const std::string& path);
 
 // The name part of a Windows or native path (after the last \ / or drive colon).

@@ -1,5 +1,7 @@
 #include "songinfo/song_lyric.h"
 
+#include "songinfo/safe_write.h"
+
 #include "songinfo/file_access.h"
 
 namespace melodeck {
@@ -44,7 +46,7 @@ std::optional<LrcLyric> ImportLrcFile(const std::string& path, double songSecond
 
 bool ExportLrcFile(const std::string& path, const tagMusicInformation& song, double songSeconds) {
   LrcHeader header{song.Title == song.FileName ? std::string() : song.Title, song.Artist, song.Album};
-  return ReplaceFile(path, WriteLrc(song.LyricText, songSeconds, header));
+  return WriteFileSafely(path, WriteLrc(song.LyricText, songSeconds, header)) == WriteOutcome::kWritten;
 }
 
 std::string LrcPathBeside(const std::string& songPath) {

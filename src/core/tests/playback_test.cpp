@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -84,6 +85,8 @@ struct RecordingViews : PlaybackViews {
   void ShowPosition(float seconds, bool sliders) override { positions.push_back({seconds, sliders}); }
   void RefreshStatus() override { ++status; }
   void RefreshPlaylistViews(int flag) override { playlist_views.push_back(flag); }
+  void RefreshLyricViews(int mode, bool reset) override { lyric_views.push_back({mode, reset}); }
+  std::vector<std::pair<int, bool>> lyric_views;
   int repeat = 0;
   int shuffle = 0;
   bool auto_read = true;
@@ -407,6 +410,39 @@ TEST_F(PlaybackTest, PlayRowMarksAMissingFileAndRereadsAnUnreadableOne) {
   EXPECT_TRUE(playback_.IsPlaying());
   EXPECT_EQ(present, engine_.opened);
   std::remove(present.c_str());
+}
+
+TEST_F(PlaybackTest, TheEditorsRecordOrLyricReachesOnlyTheCurrentSong) {
+  AddRows(2);
+  PlayToEnd(1);
+  playback_.PlayEntry(1);
+  engine_.log.clear();
+  SingleByteRule rule;
+  tagMusicInformation edited = *list_.EntryAt(1);
+  edited.FilePath = "c:\\m\\1.mp3";  // the same file, written otherwise
+  edited.Title = "Retitled";
+  edited.LyricText = "{05}new words";
+  float playTime = playback_.CurrentSong().PlayTime;
+
+  views_.shown.clear();
+  views_.lyric_views.clear();
+  EXPECT_TRUE(playback_.ReceiveEditedSong(edited, EditedPart::kLyricOnly, rule));
+  EXPECT_EQ(playback_.CurrentSong().LyricText, "{05}new words");
+  EXPECT_EQ(playback_.CurrentSong().Title, "song1");
+  EXPECT_EQ(views_.lyric_views, (std::vector<std::pair<int, bool>>{{1, true}}));
+
+  EXPECT_TRUE(playback_.ReceiveEditedSong(edited, EditedPart::kWholeRecord, rule));
+  EXPECT_EQ(playback_.CurrentSong().Title, "Retitled");
+  EXPECT_EQ(playback_.CurrentSong().PlayTime, std::trunc(playTime));
+  EXPECT_EQ(views_.shown, (std::vector<std::string>{"song1", "Retitled"}));
+  EXPECT_TRUE(playback_.IsPlaying()) << "the song plays on";
+  EXPECT_TRUE(Opened().empty()) << "and is not opened again";
+
+  tagMusicInformation other = *list_.EntryAt(0);
+  other.Title = "Elsewhere";
+  EXPECT_FALSE(playback_.ReceiveEditedSong(other, EditedPart::kWholeRecord, rule));
+  EXPECT_EQ(playback_.CurrentSong().Title, "Retitled");
+  EXPECT_EQ(views_.shown.size(), 2u);
 }
 
 TEST_F(PlaybackTest, ALoadedSongWithoutLyricTakesTheLrcBesideItTimedByTheEnginesLength) {

@@ -24,6 +24,8 @@ struct RecordingListener : PlaylistListener {
   void ScrollIntoView(int row) override { scrolled.push_back(row); }
   void ScrollByPage(int direction) override { pages.push_back(direction); }
   void ConversionError(const std::string& text) override { errors.push_back(text); }
+  void RowsLeftOut(int count) override { leftOut.push_back(count); }
+  std::vector<int> leftOut;
   int rows = 0, status = 0, views = 0, lyrics = 0;
   std::vector<int> scrolled, pages;
   std::vector<std::string> errors;
@@ -117,13 +119,20 @@ TEST_F(PlaylistTest, RowsShowTheirEntry) {
   }
 }
 
-TEST_F(PlaylistTest, The1025thFileEmptiesTheList) {
-  AddNames(1024);
+TEST_F(PlaylistTest, AFullListKeepsItsRowsAndTellsHowManyWereLeftOut) {
+  AddNames(1020);
+  std::vector<std::string> names;
+  for (int i = 0; i < 10; ++i) names.push_back("C:\\x\\more" + std::to_string(i) + ".wav");
+  list_.AddDroppedNames(names, false);
   EXPECT_EQ(list_.Count(), 1024);
-  list_.AddFile("C:\\x\\last.wav");
-  EXPECT_EQ(list_.Count(), 1);
-  EXPECT_EQ(list_.EntryAt(0)->FileName, "last.wav");
-  EXPECT_EQ(list_.EntryAt(0)->FileType, kFileTypeWav);
+  EXPECT_EQ(list_.EntryAt(0)->FileName, "song0.mp3");
+  EXPECT_EQ(list_.EntryAt(1023)->FileName, "more3.wav");
+  EXPECT_EQ(listener_.leftOut, (std::vector<int>{6}));
+
+  EXPECT_EQ(list_.AddFile("C:\\x\\last.wav"), nullptr);
+  EXPECT_EQ(list_.AddEntryCopy(*list_.EntryAt(0)), nullptr);
+  EXPECT_EQ(list_.Count(), 1024);
+  EXPECT_EQ(listener_.leftOut, (std::vector<int>{6, 1, 1}));
 }
 
 TEST_F(PlaylistTest, NotifiesOncePerOperation) {
@@ -486,6 +495,88 @@ TEST_F(PlaylistFileTest, HistoryAndDeadLinks) {
   ASSERT_EQ(list_.Count(), 1);
   EXPECT_EQ(list_.EntryAt(0)->FileName, "a.mp3");
   EXPECT_EQ(playback_.calls, (std::vector<std::string>{"Stop"}));
+}
+
+// The real file system, except that nothing new can be made in one folder
+// (a program folder under Program Files).
+class ReadOnlyFolderFileSystem final : public FileSystem {
+ public:
+  explicit ReadOnlyFolderFileSystem(std::string folder) : folder_(std::move(folder)) {}
+  bool writable = false;
+  std::optional<FileStamp> Stamp(const std::string& p) override { return real_.Stamp(p); }
+  bool Exists(const std::string& p) override { return real_.Exists(p); }
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& p) override { return real_.OpenForReading(p); }
+  std::unique_ptr<WritableFile> CreateNew(const std::string& p) override {
+    return !writable && p.rfind(folder_, 0) == 0 ? nullptr : real_.CreateNew(p);
+  }
+  ReplaceResult Replace(const std::string& t, const std::string& r, const std::string& b) override {
+    return real_.Replace(t, r, b);
+  }
+  bool MoveNew(const std::string& f, const std::string& t) override { return real_.MoveNew(f, t); }
+  bool Remove(const std::string& p) override { return real_.Remove(p); }
+  bool MakeDirectory(const std::string& p) override { return real_.MakeDirectory(p); }
+
+ private:
+  std::string folder_;
+  SystemFileSystem real_;
+};
+
+struct UserFolderPlatform : PlaylistPlatform {
+  std::string UserDataDirectory() override { return user; }
+  std::string user;
+};
+
+TEST_F(PlaylistFileTest, HistoryMovesToTheUserFolderWhileTheProgramFolderIsReadOnly) {
+  std::string a = Make("music/a.mp3", "data");
+  std::string b = Make("music/b.mp3", "data");
+  std::string program = (dir_ / "program").string();
+  fs::create_directories(program);
+  Make("program/HISTORY.PLA", "VERSION 10\r\nADD    ..\\music\\b.mp3\r\n");
+  UserFolderPlatform platform;
+  platform.user = (dir_ / "user" / "Melodeck").string();
+  list_.SetPlatform(&platform);
+  ReadOnlyFolderFileSystem files(program);
+
+  list_.AddFile(a);
+  EXPECT_EQ(list_.SaveHistory(program, files), WriteOutcome::kWritten);
+  std::string userHistory = (dir_ / "user" / "Melodeck" / "HISTORY.PLA").string();
+  EXPECT_EQ(Contents(userHistory), "VERSION 10\r\nADD    ..\\..\\music\\a.mp3\r\nVOLUME 100\r\nSPEED  100\r\n");
+  EXPECT_EQ(Contents((dir_ / "program" / "HISTORY.PLA").string()), "VERSION 10\r\nADD    ..\\music\\b.mp3\r\n");
+
+  // The user's copy is the newer one and is read first.
+  list_.LoadHistory(program);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.mp3"}));
+
+  // Once the program folder takes the history again, the user's copy goes.
+  files.writable = true;
+  list_.AddFile(b);
+  EXPECT_EQ(list_.SaveHistory(program, files), WriteOutcome::kWritten);
+  EXPECT_FALSE(fs::exists(userHistory));
+  list_.LoadHistory(program);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+  list_.SetPlatform(nullptr);
+}
+
+TEST_F(PlaylistFileTest, ABadNumberInTheHistoryKeepsTheRowsReadSoFar) {
+  std::string program = (dir_ / "program").string();
+  fs::create_directories(program);
+  Make("program/HISTORY.PLA",
+       "VERSION 10\r\nADD    a.mp3\r\nVOLUME 90\r\nADD    b.mp3\r\nVOLUME loud\r\nADD    c.mp3\r\n");
+  list_.LoadHistory(program);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+  EXPECT_EQ(list_.EntryAt(0)->Volume, 90);
+  EXPECT_EQ(listener_.errors, (std::vector<std::string>{"loud"}));
+}
+
+TEST_F(PlaylistFileTest, AFailedSaveLeavesTheOldPlaylistAndSaysWhy) {
+  std::string a = Make("music/a.mp3", "data");
+  std::string pla = Make("lists/old.pla", "VERSION 10\r\nADD    x.mp3\r\n");
+  list_.AddFile(a);
+  ReadOnlyFolderFileSystem files((dir_ / "lists").string());
+  EXPECT_EQ(WriteFileSafely(files, pla, "VERSION 10\r\n"), WriteOutcome::kWriteFailed);
+  EXPECT_EQ(Contents(pla), "VERSION 10\r\nADD    x.mp3\r\n");
+  EXPECT_EQ(list_.SavePlaylistFileChecked((dir_ / "lists" / "new.txt").string()), WriteOutcome::kNotSupported);
+  EXPECT_EQ(list_.SavePlaylistFileChecked((dir_ / "missing" / "new.pla").string()), WriteOutcome::kWriteFailed);
 }
 
 TEST_F(PlaylistFileTest, AddDirectoryReadsTheRealFolder) {

@@ -1,0 +1,9 @@
+#include "library/lead_bytes_win.h"
+
+#include <windows.h>
+
+namespace melodeck {
+
+bool CodePageLeadByteRule::IsLeadByte(uint8_t byte) const { return IsDBCSLeadByteEx(code_page_, byte) != 0; }
+
+}  // namespace melodeck
