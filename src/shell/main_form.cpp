@@ -93,7 +93,7 @@ void MainForm::PumpTimer() {
 }
 
 void MainForm::CommandLineReceived() {
-  std::string name = Caption();
+  std::string name = CommandLineFileName(Caption());
   if (music_manager_) {
     switch (ClassifyCommandLineFile(name)) {
       case CommandLineFile::kSong:
