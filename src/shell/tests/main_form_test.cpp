@@ -184,7 +184,7 @@ TEST_F(MainFormTest, CommandLineMessageOpensSongsAndPlaylistsByTheirEnding) {
       // Windows shells quote a path with blanks: one enclosing pair is taken off.
       {"\"C:\\MY MUSIC\\A.MP3\"", kStateStopped,
        {"RemoveAll", "AddFile C:\\MY MUSIC\\A.MP3", "PlayEntry 0", "RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
-      {"\"C:\\MUSIC\\A.MP3", kStateStopped, {"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
+      {"C:\\MUSIC\\A.MP3\"", kStateStopped, {"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
       {"/C", kStateStopped, {"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
       {"", kStateStopped, {"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
   };
