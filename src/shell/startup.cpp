@@ -81,6 +81,7 @@ int RunPlayer(const std::string& given_command_line, const ShellParts& parts) {
 
   main_form->ShowStartupText("Initializing Configuration...");
   if (parts.make_configuration) configuration = parts.make_configuration(*main_form);
+  main_form->SetConfiguration(configuration.get());
 
   InterfaceFailure failure;
   if (!main_form->StartInterface(&failure)) {

@@ -58,7 +58,10 @@ class FakePlayback : public PlaybackHost {
   void ApplyEndOfSongRule() override { calls_.list.push_back("EndOfSong"); }
   void ApplyStartPosition() override { calls_.list.push_back("StartPosition"); }
   void PlayEntry(int index) override { calls_.list.push_back("PlayEntry " + std::to_string(index)); }
+  void Play() override { calls_.list.push_back("Play"); }
   void Stop() override { calls_.list.push_back("Stop"); }
+  void NextSong() override { calls_.list.push_back("NextSong"); }
+  void PrevSong() override { calls_.list.push_back("PrevSong"); }
   void RefreshPlaylistViews(int flag) override {
     calls_.list.push_back("RefreshPlaylistViews " + std::to_string(flag));
   }
