@@ -70,11 +70,11 @@ class Playback final : public PlaybackHost, public PlaybackControl {
   // Hands a record to the engine and makes it the current song; null does nothing.
   void LoadSong(tagMusicInformation* record);
   // Play / pause / resume toggle.
-  void Play();
+  void Play() override;
   void Pause();
   void Stop() override;
   void NextSong() override;
-  void PrevSong();
+  void PrevSong() override;
   void PlayEntry(int row) override;
   // A row chosen in a list (double click, the item menu's Play, a skin view):
   // a file that cannot be opened marks its row unreadable and nothing plays;

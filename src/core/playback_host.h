@@ -24,7 +24,11 @@ class PlaybackHost {
   // row) without playing.
   virtual void ApplyStartPosition() = 0;
   virtual void PlayEntry(int index) = 0;
+  // The remote controls' song commands: Play toggles (a playing song pauses).
+  virtual void Play() = 0;
   virtual void Stop() = 0;
+  virtual void NextSong() = 0;
+  virtual void PrevSong() = 0;
   virtual void RefreshPlaylistViews(int flag) = 0;
 };
 

@@ -183,12 +183,28 @@ void DeleteSubkey(const char* parent_path, const char* subkey) {
   RegDeleteKeyA(parent.Get(), subkey);
 }
 
+// The vendor key may hold another product's keys or values of its own: it goes
+// only when nothing is left in it.
+bool VendorKeyIsEmpty() {
+  forms::UniqueRegistryKey vendor;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, settings::kVendorKeyPath, 0, KEY_READ, vendor.Receive()) != ERROR_SUCCESS) {
+    vendor.Release();
+    return false;
+  }
+  DWORD subkeys = 0, values = 0;
+  if (RegQueryInfoKeyA(vendor.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                       nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  return subkeys == 0 && values == 0;
+}
+
 }  // namespace
 
 void CleanUpRegistry() {
   for (const char* section : settings::kCleanUpSections) DeleteSubkey(settings::kProductKeyPath, section);
   DeleteSubkey(settings::kVendorKeyPath, settings::kProductKeyName);
-  DeleteSubkey(settings::kSoftwareKeyPath, settings::kVendorKeyName);
+  if (VendorKeyIsEmpty()) DeleteSubkey(settings::kSoftwareKeyPath, settings::kVendorKeyName);
 }
 
 void DisableRegistry() { g_registry_disabled = true; }

@@ -32,8 +32,9 @@ void WriteSetting(const settings::IntSetting& setting, int32_t value);
 std::string ReadSetting(const settings::TextSetting& setting, const std::string& caller_default = {});
 void WriteSetting(const settings::TextSetting& setting, const std::string& value);
 
-// Deletes the sections, the product key and the vendor key, in that order; a key
-// that still holds subkeys (another product of the vendor) survives.
+// Deletes the sections, the product key and the vendor key, in that order; the
+// vendor key goes only when it holds no subkeys (another product of the vendor)
+// and no values.
 void CleanUpRegistry();
 
 // The registry-disabled flag: once set, reads return 0 or "" and nothing is

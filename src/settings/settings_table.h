@@ -71,6 +71,8 @@ inline constexpr IntSetting kHotkey[10] = {{kSectionPlayer, "Hotkey0", 10}, {kSe
                                            {kSectionPlayer, "Hotkey6", 8},  {kSectionPlayer, "Hotkey7", 5}, {kSectionPlayer, "Hotkey8", 4},
                                            {kSectionPlayer, "Hotkey9", 7}};
 inline constexpr IntSetting kUseJoystick{kSectionPlayer, "UseJoystick", 0};
+// The keyboard's play/pause, stop, next and previous keys, from any program.
+inline constexpr IntSetting kUseMediaKeys{kSectionPlayer, "UseMediaKeys", 1};
 inline constexpr TextSetting kSpectrumAnalyzer{kSectionPlayer, "SpectrumAnalyzer", "DEFAULT.SA"};
 inline constexpr TextSetting kPlayerDirOpenFile{kSectionPlayer, "DirOpenFile", nullptr};  // current directory
 // States of the skin buttons with these functions; the default is the button's skin state.

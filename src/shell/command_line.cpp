@@ -35,6 +35,12 @@ bool AsksForConfiguration(const std::string& command_line) { return Upper(comman
 
 bool IsCurrentVersionStamp(const std::string& stored) { return Upper(stored) == settings::kVersionStamp; }
 
+std::string CommandLineFileName(const std::string& command_line) {
+  if (command_line.size() >= 2 && command_line.front() == '"' && command_line.back() == '"')
+    return command_line.substr(1, command_line.size() - 2);
+  return command_line;
+}
+
 CommandLineFile ClassifyCommandLineFile(const std::string& name) {
   std::string ext4 = Ending(name, 4);
   std::string ext3 = Ending(name, 3);

@@ -19,10 +19,15 @@ bool AsksForConfiguration(const std::string& command_line);
 // A stored stamp is current when it equals "1.0BETA" after upper-casing.
 bool IsCurrentVersionStamp(const std::string& stored);
 
+// The file name a command line holds: the line without one pair of quote marks
+// around it (the shell quotes a path with blanks), otherwise as it stands.
+std::string CommandLineFileName(const std::string& command_line);
+
 enum class CommandLineFile { kNothing, kSong, kPlaylist };
 
 // By the upper-cased ending of the name: .WAV .VQF .MP3 .MP2 .SH are songs,
-// .PLA .M3U playlists; anything else, an empty name or a quoted one opens nothing.
+// .PLA .M3U playlists; anything else, an empty name or a quoted one opens
+// nothing (take the quotes off with CommandLineFileName first).
 CommandLineFile ClassifyCommandLineFile(const std::string& name);
 
 }  // namespace melodeck::shell

@@ -260,6 +260,11 @@ bool ControlMenus::SetItemCaption(const std::string& name, const std::string& ca
   return true;
 }
 
+std::string ControlMenus::ItemCaption(const std::string& name) const {
+  const MenuItemDefinition* item = FindMenuItem(name);
+  return item ? captions_[IndexOf(item->id)] : std::string();
+}
+
 bool ControlMenus::SetItemVisible(const std::string& name, bool visible) {
   const MenuItemDefinition* item = FindMenuItem(name);
   if (!item) return false;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "config/language_applier.h"
 #include "core/user_interface.h"
 #include "forms/popup_menu.h"
 #include "shell/control_menu_logic.h"
@@ -31,7 +32,8 @@ struct ControlMenuHooks {
   std::function<void(const std::string& document)> open_document;
 };
 
-class ControlMenus {
+// The language files reach the items by name (the main form's part of them).
+class ControlMenus final : public config::LanguageTarget {
  public:
   ControlMenus(HWND owner, ControlMenuHooks hooks);
   ControlMenus(const ControlMenus&) = delete;
@@ -64,6 +66,14 @@ class ControlMenus {
   // for an unknown name.
   bool SetItemCaption(const std::string& name, const std::string& caption);
   bool SetItemVisible(const std::string& name, bool visible);
+  // The caption an item has now (empty for an unknown name).
+  std::string ItemCaption(const std::string& name) const;
+
+  // config::LanguageTarget: every item exists from the start.
+  void SetCaption(std::string_view control, const std::string& text) override {
+    SetItemCaption(std::string(control), text);
+  }
+  std::string Caption(std::string_view control) const override { return ItemCaption(std::string(control)); }
 
  private:
   static std::size_t Slot(MenuKind menu) { return static_cast<std::size_t>(menu); }

@@ -26,6 +26,7 @@ class MusicManagerForShell final : public melodeck::shell::MusicManagerPart {
   void AddFile(const std::string& path) override { manager_->AddFile(path); }
   void LoadPlaylistFile(const std::string& path) override { manager_->LoadPlaylistFile(path); }
   void RefreshStatus() override { manager_->RefreshStatus(); }
+  HWND WindowHandle() const override { return manager_->Handle(); }
 
  private:
   std::unique_ptr<MusicManager> manager_;

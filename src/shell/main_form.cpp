@@ -74,6 +74,14 @@ bool MainForm::StartInterface(InterfaceFailure* failure) {
     menus_->Open(menu, at, owner);
   });
   if (parts_.make_playback) AttachPlayback(parts_.make_playback(*interface_));
+  if (playback_) {
+    Remotes::Forms forms;
+    forms.music_manager = [this] { return music_manager_ ? music_manager_->WindowHandle() : nullptr; };
+    forms.configuration = [this] { return configuration_ ? configuration_->WindowHandle() : nullptr; };
+    remotes_ = std::make_unique<Remotes>(Handle(), *interface_, *playback_, *menus_, std::move(forms));
+    remotes_->SetUpJoystick();
+    remotes_->SetMediaKeys(ReadSetting(settings::kUseMediaKeys) != 0);
+  }
   if (parts_.interface_started) parts_.interface_started(*interface_);
   pump_->Enable();
   live_hotkeys_ = ReadSetting(settings::kUseHotkey) != 0;
@@ -83,6 +91,10 @@ bool MainForm::StartInterface(InterfaceFailure* failure) {
 
 void MainForm::PumpTimer() {
   if (live_hotkeys_ && parts_.poll_hotkeys) parts_.poll_hotkeys();
+  if (remotes_) {
+    if (live_hotkeys_) remotes_->PollHotkeys();
+    remotes_->PollMediaKeys();
+  }
   if (!playback_ || !playback_->IsPlaying()) return;
   playback_->RefreshLyricViews(0, false);
   if (++pump_ticks_ < kTicksPerCheck) return;
@@ -93,7 +105,7 @@ void MainForm::PumpTimer() {
 }
 
 void MainForm::CommandLineReceived() {
-  std::string name = Caption();
+  std::string name = CommandLineFileName(Caption());
   if (music_manager_) {
     switch (ClassifyCommandLineFile(name)) {
       case CommandLineFile::kSong:
@@ -120,6 +132,7 @@ void MainForm::FormDestroy() {
   destroyed_ = true;
   if (pump_) pump_->Disable();
   if (parts_.before_interface_destroyed) parts_.before_interface_destroyed();
+  remotes_.reset();  // the joystick released, the media keys given back
   // The restored volume is the one the sliders store.
   if (menus_) {
     menus_->TakeBackKeepDown();
@@ -153,7 +166,14 @@ LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case kJoystick1ButtonUp:
     case kJoystick2ButtonUp:
       if (parts_.joystick_message) parts_.joystick_message(message, wparam, lparam);
+      if (remotes_) remotes_->JoystickMessage(message, wparam, lparam);
       return 0;
+    case WM_HOTKEY:
+      if (remotes_ && remotes_->HotkeyMessage(wparam)) return 0;
+      return DefaultHandler(message, wparam, lparam);
+    case WM_APPCOMMAND:
+      if (remotes_ && remotes_->AppCommand(lparam)) return TRUE;
+      return DefaultHandler(message, wparam, lparam);
     case WM_PAINT:
       FormPaint();
       return 0;

@@ -11,6 +11,7 @@
 #include "forms/timer.h"
 #include "forms/window.h"
 #include "shell/control_menus.h"
+#include "shell/remotes.h"
 #include "shell/shell_parts.h"
 
 namespace melodeck::shell {
@@ -45,6 +46,7 @@ class MainForm final : public forms::Window, public StartupScreen {
   bool StartInterface(InterfaceFailure* failure);
 
   void SetMusicManager(MusicManagerPart* music_manager) { music_manager_ = music_manager; }
+  void SetConfiguration(ConfigurationPart* configuration) { configuration_ = configuration; }
   // Made by the parts' make_playback when the interface is built.
   void AttachPlayback(std::shared_ptr<PlaybackHost> playback) { playback_ = std::move(playback); }
 
@@ -53,6 +55,12 @@ class MainForm final : public forms::Window, public StartupScreen {
   ControlMenus& Menus() const { return *menus_; }
   PlaybackHost* Playback() const { return playback_.get(); }
   int PumpTicks() const { return pump_ticks_; }
+  // Hot keys, joystick and media keys; made with the interface's playback, so
+  // null before StartInterface and without playback.
+  Remotes* RemoteControls() const { return remotes_.get(); }
+  // PL\UseHotkey as the Configuration window switches it.
+  void SetLiveHotkeys(bool on) { live_hotkeys_ = on; }
+  bool LiveHotkeys() const { return live_hotkeys_; }
 
   // Handlers, public so the pump and the hand-over can be driven directly.
   void PumpTimer();
@@ -69,6 +77,7 @@ class MainForm final : public forms::Window, public StartupScreen {
   std::unique_ptr<UserInterface> interface_;
   std::shared_ptr<PlaybackHost> playback_;
   MusicManagerPart* music_manager_ = nullptr;
+  ConfigurationPart* configuration_ = nullptr;
   int startup_screen_shown_ = 0;
   bool live_hotkeys_ = false;
   int pump_ticks_ = 0;
@@ -78,6 +87,7 @@ class MainForm final : public forms::Window, public StartupScreen {
   forms::SplashPicture splash_;
   std::unique_ptr<forms::Timer> pump_;
   std::unique_ptr<ControlMenus> menus_;
+  std::unique_ptr<Remotes> remotes_;
 };
 
 }  // namespace melodeck::shell

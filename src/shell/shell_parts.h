@@ -29,6 +29,8 @@ class MusicManagerPart {
   virtual void AddFile(const std::string& path) = 0;
   virtual void LoadPlaylistFile(const std::string& path) = 0;
   virtual void RefreshStatus() = 0;
+  // Its window, for the remote controls' show and hide; null when it has none.
+  virtual HWND WindowHandle() const { return nullptr; }
 };
 
 class ConfigurationPart {
@@ -36,6 +38,8 @@ class ConfigurationPart {
   virtual ~ConfigurationPart() = default;
   // Centred on the screen, on its System page.
   virtual void ShowSystemPage() = 0;
+  // Its window, for the remote controls' show and hide; null when it has none.
+  virtual HWND WindowHandle() const { return nullptr; }
 };
 
 struct ShellParts {

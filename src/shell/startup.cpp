@@ -43,9 +43,10 @@ bool HandOverToRunningCopy(ApplicationWindow& application, const std::string& co
 // A song or playlist named relative to the current folder is made absolute, so
 // that a running copy (with a folder of its own) opens the same file.
 std::string WithAbsoluteFileName(const std::string& command_line) {
-  if (ClassifyCommandLineFile(command_line) == CommandLineFile::kNothing) return command_line;
+  const std::string name = CommandLineFileName(command_line);
+  if (ClassifyCommandLineFile(name) == CommandLineFile::kNothing) return command_line;
   char full[MAX_PATH];
-  DWORD length = GetFullPathNameA(command_line.c_str(), MAX_PATH, full, nullptr);
+  DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
   if (length == 0 || length >= MAX_PATH) return command_line;
   return std::string(full, length);
 }
@@ -80,6 +81,7 @@ int RunPlayer(const std::string& given_command_line, const ShellParts& parts) {
 
   main_form->ShowStartupText("Initializing Configuration...");
   if (parts.make_configuration) configuration = parts.make_configuration(*main_form);
+  main_form->SetConfiguration(configuration.get());
 
   InterfaceFailure failure;
   if (!main_form->StartInterface(&failure)) {

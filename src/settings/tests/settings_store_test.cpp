@@ -199,7 +199,17 @@ TEST_F(SettingsStoreTest, CleanUpKeepsTheVendorKeyWhenItHoldsAnotherProduct) {
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, kProduct));
   EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\QVT\\OTHERPRODUCT"));
 
+  // Values of the vendor's own keep it too.
   RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QVT\\OTHERPRODUCT");
+  WriteRegistryValue(HKEY_CURRENT_USER, "Software\\QVT", "Licence", REG_SZ, "abc", 4);
+  ReadSetting(settings::kBufferSize);
+  CleanUpRegistry();
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, kProduct));
+  DWORD type = 0;
+  std::vector<uint8_t> data;
+  EXPECT_TRUE(ReadRegistryValue(HKEY_CURRENT_USER, "Software\\QVT", "Licence", &type, &data));
+
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QVT");
   ReadSetting(settings::kBufferSize);
   CleanUpRegistry();
   EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\QVT"));

@@ -38,6 +38,27 @@ TEST(VersionStamp, ComparedAfterUpperCasing) {
   EXPECT_FALSE(IsCurrentVersionStamp("1.0BETA "));
 }
 
+TEST(CommandLineFile, OneEnclosingPairOfQuotesComesOff) {
+  struct Case {
+    const char* line;
+    const char* name;
+  } cases[] = {
+      {"\"C:\\My Music\\song.mp3\"", "C:\\My Music\\song.mp3"},
+      {"C:\\MUSIC\\A.MP3", "C:\\MUSIC\\A.MP3"},
+      {"\"C:\\MUSIC\\A.MP3", "\"C:\\MUSIC\\A.MP3"},
+      {"C:\\MUSIC\\A.MP3\"", "C:\\MUSIC\\A.MP3\""},
+      {"\"\"A.MP3\"\"", "\"A.MP3\""},
+      {"\"\"", ""},
+      {"\"", "\""},
+      {"", ""},
+      {"\"/C\"", "/C"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.name, CommandLineFileName(c.line)) << c.line;
+  EXPECT_EQ(CommandLineFile::kSong, ClassifyCommandLineFile(CommandLineFileName("\"C:\\My Music\\song.mp3\"")));
+  EXPECT_EQ(CommandLineFile::kPlaylist, ClassifyCommandLineFile(CommandLineFileName("\"D:\\a b\\x.PLA\"")));
+  EXPECT_EQ(CommandLineFile::kNothing, ClassifyCommandLineFile(CommandLineFileName("\"\"A.MP3\"\"")));
+}
+
 TEST(CommandLineFile, EndingDecidesSongPlaylistOrNothing) {
   struct Case {
     const char* name;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "config/language_keys.h"
+
 namespace melodeck::shell {
 namespace {
 
@@ -122,6 +124,25 @@ TEST(ControlMenuItems, NamesAndIdsAreUniqueAndEveryItemSitsInASubmenuOfItsOwnMen
   EXPECT_STREQ("Limit - 3 Min.", FindMenuItem("SCLimit3")->caption);
   for (const char* hidden : {"MSBreak", "MSSkin1", "MSSkin3", "ControlBreak", "ControlDSP0", "ControlDSP3"})
     EXPECT_FALSE(FindMenuItem(hidden)->visible) << hidden;
+}
+
+// Every menu item a language key names exists, and every item the user can
+// read is reached by a key (numbers such as "75%" are the same in every language).
+TEST(ControlMenuItems, LanguageKeysNameExistingItems) {
+  std::set<std::string> reached;
+  for (const config::LanguageKey& key : config::LanguageKeys()) {
+    for (const config::LanguageTargetRef& target : key.targets) {
+      if (target.form != config::LanguageForm::kMainForm) continue;
+      std::string name(target.control);
+      const MenuItemDefinition* item = FindMenuItem(name);
+      ASSERT_NE(nullptr, item) << key.key << " -> " << name;
+      EXPECT_NE(ItemType::Separator, item->type) << name;
+      reached.insert(name);
+    }
+  }
+  EXPECT_EQ(45u, reached.size());
+  for (const char* item : {"MSExit", "ControlEqualizer", "ControlKeepDown", "SCShuffle", "MWClose"})
+    EXPECT_TRUE(reached.count(item)) << item;
 }
 
 TEST(ControlMenuState, SoundAndSongItemsSetTheEngineAndBroadcast) {

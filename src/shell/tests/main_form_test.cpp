@@ -58,7 +58,10 @@ class FakePlayback : public PlaybackHost {
   void ApplyEndOfSongRule() override { calls_.list.push_back("EndOfSong"); }
   void ApplyStartPosition() override { calls_.list.push_back("StartPosition"); }
   void PlayEntry(int index) override { calls_.list.push_back("PlayEntry " + std::to_string(index)); }
+  void Play() override { calls_.list.push_back("Play"); }
   void Stop() override { calls_.list.push_back("Stop"); }
+  void NextSong() override { calls_.list.push_back("NextSong"); }
+  void PrevSong() override { calls_.list.push_back("PrevSong"); }
   void RefreshPlaylistViews(int flag) override {
     calls_.list.push_back("RefreshPlaylistViews " + std::to_string(flag));
   }
@@ -181,7 +184,10 @@ TEST_F(MainFormTest, CommandLineMessageOpensSongsAndPlaylistsByTheirEnding) {
        {"RemoveAll", "AddFile c:\\music\\b.sh", "PlayEntry 0", "RefreshStatus", "RefreshPlaylistViews 1"}},
       {"C:\\MUSIC\\LIST.PLA", kStatePlaying,
        {"LoadPlaylistFile C:\\MUSIC\\LIST.PLA", "PlayEntry 0", "RefreshStatus", "RefreshPlaylistViews 1"}},
-      {"\"C:\\MUSIC\\A.MP3\"", kStateStopped, {"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
+      // Windows shells quote a path with blanks: one enclosing pair is taken off.
+      {"\"C:\\MY MUSIC\\A.MP3\"", kStateStopped,
+       {"RemoveAll", "AddFile C:\\MY MUSIC\\A.MP3", "PlayEntry 0", "RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
+      {"C:\\MUSIC\\A.MP3\"", kStateStopped, {"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
       {"/C", kStateStopped, {"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
       {"", kStateStopped, {"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
   };

@@ -64,7 +64,10 @@ class RecordingPlayback : public PlaybackHost {
   void ApplyEndOfSongRule() override { Record("EndOfSong"); }
   void ApplyStartPosition() override { Record("StartPosition"); }
   void PlayEntry(int index) override { Record("PlayEntry " + std::to_string(index)); }
+  void Play() override { Record("Play"); }
   void Stop() override { Record("Stop"); }
+  void NextSong() override { Record("NextSong"); }
+  void PrevSong() override { Record("PrevSong"); }
   void RefreshPlaylistViews(int flag) override { Record("RefreshPlaylistViews " + std::to_string(flag)); }
 
  private:

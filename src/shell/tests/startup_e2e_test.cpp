@@ -386,9 +386,12 @@ TEST_F(StartupTest, RunningCopyOpensWhatASecondStartHandsOver) {
             Lines(ReadFile(log)));
 
   fs::remove(log);
-  EXPECT_EQ(0u, wintest::RunProgram(Command(dir, "\"C:\\MUSIC\\A.MP3\""), 20s).exit_code);
-  ASSERT_TRUE(logged(3));
-  EXPECT_EQ((std::vector<std::string>{"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}), Lines(ReadFile(log)));
+  // A path with blanks arrives quoted, as every Windows shell passes it.
+  EXPECT_EQ(0u, wintest::RunProgram(Command(dir, "\"C:\\MY MUSIC\\A.MP3\""), 20s).exit_code);
+  ASSERT_TRUE(logged(6));
+  EXPECT_EQ((std::vector<std::string>{"RemoveAll", "AddFile C:\\MY MUSIC\\A.MP3", "PlayEntry 0", "RefreshStatus",
+                                      "Stop", "RefreshPlaylistViews 1"}),
+            Lines(ReadFile(log)));
   EXPECT_EQ(0u, Close(first, form).exit_code);
 }
 

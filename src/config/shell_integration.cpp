@@ -1,0 +1,186 @@
+#include "config/shell_integration.h"
+
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "forms/message_box.h"
+#include "forms/program_files.h"
+#include "settings/settings_store.h"
+
+namespace melodeck::config {
+namespace {
+
+// Creates or opens a key below HKEY_CLASSES_ROOT and sets its default value
+// (REG_SZ, with its terminator). False when either step fails.
+bool WriteDefaultValue(const std::string& key_path, const std::string& value) {
+  forms::UniqueRegistryKey key;
+  std::string key_class = kAssociationKeyClass;
+  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, key_class.data(), REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS) {
+    key.Release();
+    return false;
+  }
+  return RegSetValueExA(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+}
+
+void TellShellAssociationsChanged() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
+
+// COM for one shortcut; left alone when the thread already runs another model.
+class ComScope {
+ public:
+  ComScope() : initialised_(SUCCEEDED(CoInitialize(nullptr))) {}
+  ~ComScope() {
+    if (initialised_) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  bool initialised_;
+};
+
+template <typename Interface>
+class ComPointer {
+ public:
+  ComPointer() = default;
+  ~ComPointer() {
+    if (pointer_) pointer_->Release();
+  }
+  ComPointer(const ComPointer&) = delete;
+  ComPointer& operator=(const ComPointer&) = delete;
+  Interface* operator->() const { return pointer_; }
+  explicit operator bool() const { return pointer_ != nullptr; }
+  void** Receive() { return reinterpret_cast<void**>(&pointer_); }
+
+ private:
+  Interface* pointer_ = nullptr;
+};
+
+std::string SpecialFolder(ShortcutFolder folder, HWND owner) {
+  const int id = folder == ShortcutFolder::kDesktop ? CSIDL_DESKTOPDIRECTORY : CSIDL_STARTMENU;
+  LPITEMIDLIST items = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(owner, id, &items)) || !items) return {};
+  char path[MAX_PATH] = {};
+  BOOL named = SHGetPathFromIDListA(items, path);
+  CoTaskMemFree(items);
+  return named ? std::string(path) : std::string();
+}
+
+}  // namespace
+
+bool MessageBoxPrompts::Confirm() {
+  return forms::ShowMessage(owner_, kConfirmationText, forms::kProductCaption, MB_OKCANCEL) == IDOK;
+}
+
+void MessageBoxPrompts::Tell(const std::string& text) {
+  forms::ShowMessage(owner_, text, forms::kProductCaption, MB_OK | MB_ICONWARNING);
+}
+
+std::string RunningProgramPath() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string StoredIconFile() {
+  return ReadSetting(settings::kIconFile, forms::ProgramDirectory() + kDefaultIconFileName);
+}
+
+std::vector<std::string> RegisterFileClass(const std::string& program_path) {
+  std::vector<std::string> not_written;
+  auto write = [&not_written](const std::string& key, const std::string& value) {
+    if (!WriteDefaultValue(key, value)) not_written.push_back(key);
+  };
+  write(kFileClass, kFileClass);
+  write(kFileClassIconKey, StoredIconFile());
+  write(kFileClassCommandKey, OpenCommand(program_path));
+  return not_written;
+}
+
+bool AssociateFileTypes(FileTypeGroup group, const std::string& program_path, ShellPrompts& prompts) {
+  if (!prompts.Confirm()) return false;
+  std::vector<std::string> not_written = RegisterFileClass(program_path);
+  for (const std::string& extension : ExtensionKeys(group))
+    if (!WriteDefaultValue(extension, kFileClass)) not_written.push_back(extension);
+  TellShellAssociationsChanged();
+  if (!not_written.empty()) prompts.Tell(NotWrittenMessage(not_written));
+  return true;
+}
+
+forms::UniqueIcon LoadIconFile(const std::string& path) {
+  return forms::UniqueIcon(
+      static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE)));
+}
+
+forms::UniqueIcon ChangeFileIcon(const std::string& icon_path, const std::string& program_path,
+                                 ShellPrompts& prompts) {
+  forms::UniqueIcon icon = LoadIconFile(icon_path);
+  if (!icon) {
+    prompts.Tell("The file " + icon_path + " cannot be shown as an icon; the icon stays as it was.");
+    return icon;
+  }
+  WriteSetting(settings::kIconFile, icon_path);
+  std::vector<std::string> not_written = RegisterFileClass(program_path);
+  TellShellAssociationsChanged();
+  if (!not_written.empty()) prompts.Tell(NotWrittenMessage(not_written));
+  return icon;
+}
+
+bool WriteShortcut(const std::string& link_path, const std::string& target_path, std::string* why_not) {
+  const std::string failed = "No shortcut was made: " + link_path + " could not be written.";
+  wchar_t wide_path[kMaxPathChars] = {};
+  if (link_path.size() >= kMaxPathChars ||
+      !MultiByteToWideChar(CP_ACP, 0, link_path.c_str(), -1, wide_path, static_cast<int>(kMaxPathChars))) {
+    *why_not = "No shortcut was made: its path is longer than Windows allows:\n" + link_path;
+    return false;
+  }
+  ComScope com;
+  ComPointer<IShellLinkA> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Receive())) ||
+      !link) {
+    *why_not = failed;
+    return false;
+  }
+  link->SetDescription(kShortcutDescription);
+  link->SetPath(target_path.c_str());
+  ComPointer<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.Receive())) || !file ||
+      FAILED(file->Save(wide_path, TRUE))) {
+    *why_not = failed;
+    return false;
+  }
+  return true;
+}
+
+bool MakeShortcut(ShortcutFolder folder, HWND owner, ShellPrompts& prompts) {
+  if (!prompts.Confirm()) return false;
+  std::string why_not;
+  std::optional<std::string> link_path =
+      ShortcutPath(SpecialFolder(folder, owner), folder == ShortcutFolder::kDesktop ? "desktop" : "start menu",
+                   &why_not);
+  if (!link_path || !WriteShortcut(*link_path, forms::ProgramDirectory() + kProgramFileName, &why_not)) {
+    prompts.Tell(why_not);
+    return false;
+  }
+  return true;
+}
+
+bool CleanRegistry(ShellPrompts& prompts) {
+  if (!prompts.Confirm()) return false;
+  DisableRegistry();
+  CleanUpRegistry();
+  PostQuitMessage(0);
+  return true;
+}
+
+}  // namespace melodeck::config

@@ -1,0 +1,78 @@
+// The System page's shell integration: file types under HKEY_CLASSES_ROOT, the
+// icon of those files, shortcuts to the player and Clean. Each operation asks
+// and tells through ShellPrompts, so the Configuration window only calls them
+// and tests answer for the user.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "config/shell_integration_logic.h"
+#include "forms/handles.h"
+
+namespace melodeck::config {
+
+class ShellPrompts {
+ public:
+  // "Are you sure?" with OK and Cancel; true for OK.
+  virtual bool Confirm() = 0;
+  // A failure the user should know about.
+  virtual void Tell(const std::string& text) = 0;
+
+ protected:
+  ~ShellPrompts() = default;
+};
+
+// Message boxes owned by a window, with the product's name as caption.
+class MessageBoxPrompts final : public ShellPrompts {
+ public:
+  explicit MessageBoxPrompts(HWND owner) : owner_(owner) {}
+  bool Confirm() override;
+  void Tell(const std::string& text) override;
+
+ private:
+  HWND owner_;
+};
+
+// The full path of the running program file.
+std::string RunningProgramPath();
+// CF\IconFile; its default, program directory + "LIRA.ICO", is stored when missing.
+std::string StoredIconFile();
+
+// Writes MELODECK.FILE, its DefaultIcon (the stored icon file) and its open
+// command for `program_path`; returns the keys that could not be written.
+std::vector<std::string> RegisterFileClass(const std::string& program_path);
+
+// An association button: confirm, register the class, then point each of the
+// group's extension keys at it (only their default values change), tell the
+// shell, and name in one message whatever was not written. False when cancelled.
+bool AssociateFileTypes(FileTypeGroup group, const std::string& program_path, ShellPrompts& prompts);
+
+// A 32 x 32 icon from a file; empty when the file is no icon.
+forms::UniqueIcon LoadIconFile(const std::string& path);
+
+// Change Icon with a chosen file: the icon is loaded first; only a file that
+// loads is stored as CF\IconFile and registered again. Returns the icon for the
+// page's image (empty, with the user told, when the file is no icon).
+forms::UniqueIcon ChangeFileIcon(const std::string& icon_path, const std::string& program_path,
+                                 ShellPrompts& prompts);
+
+enum class ShortcutFolder { kDesktop, kStartMenu };
+
+// A shortcut button: confirm, then MELODECK.lnk in the user's desktop or start
+// menu folder, pointing at the program directory's MELODECK.EXE. Tells why
+// when none was made. False when cancelled or not made.
+bool MakeShortcut(ShortcutFolder folder, HWND owner, ShellPrompts& prompts);
+
+// Writes one shell link: the target and the description, nothing else; an
+// existing file is overwritten. On failure says why.
+bool WriteShortcut(const std::string& link_path, const std::string& target_path, std::string* why_not);
+
+// Clean: confirm, then the settings store stops writing, the player's keys
+// are removed and the program is asked to quit (exit code 0), so nothing is
+// written back on the way out. False when cancelled.
+bool CleanRegistry(ShellPrompts& prompts);
+
+}  // namespace melodeck::config

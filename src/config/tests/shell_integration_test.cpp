@@ -1,0 +1,314 @@
+// File types, the icon, shortcuts and Clean against the real registry and
+// shell; every key and file a test touches is put back as it was.
+#include "config/shell_integration.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/program_files.h"
+#include "settings/settings_store.h"
+#include "testing/wintest.h"
+
+namespace melodeck::config {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kTouchedClassKeys[] = {kFileClass, ".MP3", ".MP2", ".M3u", ".WAV", ".SH", ".PLA", ".VQF"};
+
+// A key tree as it was: values and subkeys, put back when the test ends.
+class KeySnapshot {
+ public:
+  KeySnapshot(HKEY root, std::string path) : root_(root), path_(std::move(path)) {
+    forms::UniqueRegistryKey key;
+    existed_ = RegOpenKeyExA(root_, path_.c_str(), 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
+    if (existed_) Capture(key.Get(), "");
+    else key.Release();
+  }
+  ~KeySnapshot() {
+    RegDeleteTreeA(root_, path_.c_str());
+    if (!existed_) return;
+    for (const std::string& sub : subkeys_) {
+      forms::UniqueRegistryKey key;
+      RegCreateKeyExA(root_, (path_ + sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr);
+    }
+    for (const auto& [where, value] : values_) {
+      wintest::WriteRegistryValue(root_, path_ + where.first, where.second, value.first, value.second.data(),
+                                  value.second.size());
+    }
+  }
+  KeySnapshot(const KeySnapshot&) = delete;
+  KeySnapshot& operator=(const KeySnapshot&) = delete;
+
+ private:
+  void Capture(HKEY key, const std::string& sub) {
+    subkeys_.push_back(sub);
+    char name[16384];
+    for (DWORD i = 0;; ++i) {
+      DWORD name_size = sizeof(name), type = 0, size = 0;
+      if (RegEnumValueA(key, i, name, &name_size, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+      std::vector<uint8_t> data(size);
+      name_size = sizeof(name);
+      RegEnumValueA(key, i, name, &name_size, nullptr, &type, data.data(), &size);
+      values_[{sub, name}] = {type, data};
+    }
+    for (DWORD i = 0;; ++i) {
+      DWORD name_size = sizeof(name);
+      if (RegEnumKeyExA(key, i, name, &name_size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      forms::UniqueRegistryKey child;
+      if (RegOpenKeyExA(key, name, 0, KEY_READ, child.Receive()) == ERROR_SUCCESS) Capture(child.Get(), sub + "\\" + name);
+    }
+  }
+
+  HKEY root_;
+  std::string path_;
+  bool existed_ = false;
+  std::vector<std::string> subkeys_;
+  std::map<std::pair<std::string, std::string>, std::pair<DWORD, std::vector<uint8_t>>> values_;
+};
+
+class AnsweringPrompts final : public ShellPrompts {
+ public:
+  bool Confirm() override {
+    ++confirmations;
+    return answer_ok;
+  }
+  void Tell(const std::string& text) override { told.push_back(text); }
+
+  bool answer_ok = true;
+  int confirmations = 0;
+  std::vector<std::string> told;
+};
+
+// REG_SZ data with its terminator, as a text; "<missing>" or "<type N>" otherwise.
+std::string DefaultText(const std::string& key) {
+  DWORD type = 0;
+  std::vector<uint8_t> data;
+  if (!wintest::ReadRegistryValue(HKEY_CLASSES_ROOT, key, "", &type, &data)) return "<missing>";
+  if (type != REG_SZ) return "<type " + std::to_string(type) + ">";
+  if (data.empty() || data.back() != 0) return "<no terminator>";
+  return std::string(data.begin(), data.end() - 1);
+}
+
+std::string KeyClass(const std::string& key_path) {
+  forms::UniqueRegistryKey key;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return "<missing>";
+  char key_class[64] = {};
+  DWORD size = sizeof(key_class);
+  RegQueryInfoKeyA(key.Get(), key_class, &size, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr);
+  return key_class;
+}
+
+// The key's name as stored, letter case included.
+std::string StoredKeyName(const std::string& wanted) {
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof(name);
+    if (RegEnumKeyExA(HKEY_CLASSES_ROOT, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (lstrcmpiA(name, wanted.c_str()) == 0) return name;
+  }
+  return "<missing>";
+}
+
+class ShellIntegration : public ::testing::Test {
+ protected:
+  ShellIntegration() {
+    for (const char* key : kTouchedClassKeys) {
+      snapshots_.push_back(std::make_unique<KeySnapshot>(HKEY_CLASSES_ROOT, key));
+      RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
+    }
+  }
+
+  wintest::ScopedRegistryCleanup clean_;
+  std::vector<std::unique_ptr<KeySnapshot>> snapshots_;
+  AnsweringPrompts prompts_;
+  const std::string program_ = "C:\\Program Files\\Melo Deck\\MELODECK.EXE";
+};
+
+TEST_F(ShellIntegration, AssociatingWritesTheClassAndTheButtonsExtensionsExactly) {
+  ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kMp3Mp2M3u, program_, prompts_));
+  EXPECT_EQ(1, prompts_.confirmations);
+  EXPECT_TRUE(prompts_.told.empty());
+  EXPECT_EQ("MELODECK.FILE", DefaultText("MELODECK.FILE"));
+  EXPECT_EQ(forms::ProgramDirectory() + "LIRA.ICO", DefaultText("MELODECK.FILE\\DefaultIcon"));
+  EXPECT_EQ(forms::ProgramDirectory() + "LIRA.ICO", ReadSetting(settings::kIconFile, "<none>"));
+  EXPECT_EQ("\"C:\\Program Files\\Melo Deck\\MELODECK.EXE\" \"%1\"", DefaultText("MELODECK.FILE\\Shell\\Open\\Command"));
+  for (const char* extension : {".MP3", ".MP2", ".M3u"}) {
+    EXPECT_EQ("MELODECK.FILE", DefaultText(extension)) << extension;
+    EXPECT_EQ(extension, StoredKeyName(extension));
+    EXPECT_EQ("QVT", KeyClass(extension)) << extension;
+  }
+  for (const char* key : {"MELODECK.FILE", "MELODECK.FILE\\DefaultIcon", "MELODECK.FILE\\Shell\\Open\\Command"})
+    EXPECT_EQ("QVT", KeyClass(key)) << key;
+  for (const char* untouched : {".WAV", ".SH", ".PLA", ".VQF"}) EXPECT_EQ("<missing>", DefaultText(untouched));
+
+  ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kShPla, program_, prompts_));
+  EXPECT_EQ("MELODECK.FILE", DefaultText(".SH"));
+  EXPECT_EQ("MELODECK.FILE", DefaultText(".PLA"));
+  ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kWav, program_, prompts_));
+  ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kVqf, program_, prompts_));
+  EXPECT_EQ("MELODECK.FILE", DefaultText(".WAV"));
+  EXPECT_EQ("MELODECK.FILE", DefaultText(".VQF"));
+}
+
+TEST_F(ShellIntegration, CancelWritesNothing) {
+  prompts_.answer_ok = false;
+  EXPECT_FALSE(AssociateFileTypes(FileTypeGroup::kMp3Mp2M3u, program_, prompts_));
+  EXPECT_EQ(1, prompts_.confirmations);
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CLASSES_ROOT, "MELODECK.FILE"));
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CLASSES_ROOT, ".MP3"));
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CURRENT_USER, "Software\\QVT"));
+}
+
+TEST_F(ShellIntegration, AnExistingExtensionKeyKeepsItsOtherValuesAndKeys) {
+  wintest::WriteRegistryValue(HKEY_CLASSES_ROOT, ".MP3", "", REG_SZ, "mp3file", 8);
+  wintest::WriteRegistryValue(HKEY_CLASSES_ROOT, ".MP3", "Content Type", REG_SZ, "audio/mpeg", 11);
+  wintest::WriteRegistryValue(HKEY_CLASSES_ROOT, ".MP3\\OpenWithProgids", "mp3file", REG_SZ, "", 1);
+  ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kMp3Mp2M3u, program_, prompts_));
+  EXPECT_EQ("MELODECK.FILE", DefaultText(".MP3"));
+  DWORD type = 0;
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(wintest::ReadRegistryValue(HKEY_CLASSES_ROOT, ".MP3", "Content Type", &type, &data));
+  EXPECT_EQ(std::string("audio/mpeg", 11), std::string(data.begin(), data.end()));
+  EXPECT_TRUE(wintest::ReadRegistryValue(HKEY_CLASSES_ROOT, ".MP3\\OpenWithProgids", "mp3file", &type, &data));
+}
+
+TEST_F(ShellIntegration, ChangeIconLoadsBeforeItStoresAndRegistersAtOnce) {
+  ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kWav, program_, prompts_));
+  const std::string before = DefaultText("MELODECK.FILE\\DefaultIcon");
+
+  std::string not_icon = wintest::ScratchDirectory("change_icon") + "\\NOTANICON.ICO";
+  std::ofstream(not_icon) << "no icon here";
+  EXPECT_FALSE(ChangeFileIcon(not_icon, program_, prompts_));
+  ASSERT_EQ(1u, prompts_.told.size());
+  EXPECT_NE(std::string::npos, prompts_.told[0].find(not_icon));
+  EXPECT_EQ(before, ReadSetting(settings::kIconFile, "<none>"));
+  EXPECT_EQ(before, DefaultText("MELODECK.FILE\\DefaultIcon"));
+
+  std::string icon = std::filesystem::path(std::string(MELODECK_SOURCE_DIR) + "/assets/LIRA.ICO").make_preferred().string();
+  EXPECT_TRUE(ChangeFileIcon(icon, program_, prompts_));
+  EXPECT_EQ(1u, prompts_.told.size());
+  EXPECT_EQ(icon, ReadSetting(settings::kIconFile, "<none>"));
+  EXPECT_EQ(icon, DefaultText("MELODECK.FILE\\DefaultIcon"));
+  EXPECT_EQ(0, prompts_.confirmations - 1);  // Change Icon asks nothing
+}
+
+struct ReadLink {
+  bool loaded = false;
+  std::string path, description, arguments, directory, icon;
+  WORD hotkey = 1;
+};
+
+ReadLink ReadShortcut(const std::string& link_path) {
+  ReadLink result;
+  CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      std::wstring wide(link_path.begin(), link_path.end());
+      result.loaded = SUCCEEDED(file->Load(wide.c_str(), STGM_READ));
+      file->Release();
+    }
+    char text[MAX_PATH] = {};
+    int icon_index = 0;
+    link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);
+    result.path = text;
+    text[0] = 0;
+    link->GetDescription(text, MAX_PATH);
+    result.description = text;
+    text[0] = 0;
+    link->GetArguments(text, MAX_PATH);
+    result.arguments = text;
+    text[0] = 0;
+    link->GetWorkingDirectory(text, MAX_PATH);
+    result.directory = text;
+    text[0] = 0;
+    link->GetIconLocation(text, MAX_PATH, &icon_index);
+    result.icon = text;
+    link->GetHotkey(&result.hotkey);
+    link->Release();
+  }
+  CoUninitialize();
+  return result;
+}
+
+TEST_F(ShellIntegration, ShortcutHoldsTheTargetAndTheDescriptionOnly) {
+  std::string folder = wintest::ScratchDirectory("shortcut");
+  std::string link = folder + "\\MELODECK.lnk";
+  std::string why;
+  ASSERT_TRUE(WriteShortcut(link, "C:\\Program Files\\Melo Deck\\MELODECK.EXE", &why)) << why;
+  ASSERT_TRUE(WriteShortcut(link, "C:\\Program Files\\Melo Deck\\MELODECK.EXE", &why)) << why;  // overwrites
+  ReadLink read = ReadShortcut(link);
+  ASSERT_TRUE(read.loaded);
+  EXPECT_EQ("C:\\Program Files\\Melo Deck\\MELODECK.EXE", read.path);
+  EXPECT_EQ("MELODECK", read.description);
+  EXPECT_EQ("", read.arguments);
+  EXPECT_EQ("", read.directory);
+  EXPECT_EQ("", read.icon);
+  EXPECT_EQ(0, read.hotkey);
+
+  std::string too_long = folder + "\\" + std::string(260, 'x') + "\\MELODECK.lnk";
+  EXPECT_FALSE(WriteShortcut(too_long, "C:\\MELODECK.EXE", &why));
+  EXPECT_NE(std::string::npos, why.find("longer")) << why;
+}
+
+TEST_F(ShellIntegration, DesktopShortcutPointsAtTheProgramDirectory) {
+  char desktop[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, TRUE));
+  const std::filesystem::path link = std::filesystem::path(desktop) / "MELODECK.lnk";
+  const std::filesystem::path kept = std::filesystem::path(desktop) / "MELODECK.lnk.kept-by-test";
+  std::error_code ignored;
+  if (std::filesystem::exists(link)) std::filesystem::rename(link, kept, ignored);
+
+  prompts_.answer_ok = false;
+  EXPECT_FALSE(MakeShortcut(ShortcutFolder::kDesktop, nullptr, prompts_));
+  EXPECT_FALSE(std::filesystem::exists(link));
+  prompts_.answer_ok = true;
+  EXPECT_TRUE(MakeShortcut(ShortcutFolder::kDesktop, nullptr, prompts_));
+  EXPECT_TRUE(prompts_.told.empty());
+  ReadLink read = ReadShortcut(link.string());
+  EXPECT_TRUE(read.loaded);
+  EXPECT_EQ(forms::ProgramDirectory() + "MELODECK.EXE", read.path);
+  EXPECT_EQ("MELODECK", read.description);
+
+  std::filesystem::remove(link, ignored);
+  if (std::filesystem::exists(kept)) std::filesystem::rename(kept, link, ignored);
+}
+
+TEST_F(ShellIntegration, CleanRemovesOnlyThePlayersKeysAndQuits) {
+  ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kMp3Mp2M3u, program_, prompts_));
+  WriteSetting(settings::kTintR, 50);
+  WriteSetting(settings::kLanguage, "GERMAN");
+  wintest::WriteRegistryValue(HKEY_CURRENT_USER, "Software\\QVT\\OTHERPRODUCT", "Keep", REG_DWORD, "\1\0\0\0", 4);
+  wintest::WriteRegistryValue(HKEY_CURRENT_USER, "Software\\QVT", "Vendor", REG_SZ, "v", 2);
+
+  EXPECT_EQ(3u, wintest::RunProgram(std::string("\"") + MELODECK_CLEAN_PROBE + "\" cancel", 30s).exit_code);
+  EXPECT_TRUE(wintest::RegistryKeyExists(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK\\PL"));
+
+  wintest::ProgramResult result = wintest::RunProgram(std::string("\"") + MELODECK_CLEAN_PROBE + "\" ok", 30s);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(0u, result.exit_code);
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK"));
+  EXPECT_TRUE(wintest::RegistryKeyExists(HKEY_CURRENT_USER, "Software\\QVT\\OTHERPRODUCT"));
+  DWORD type = 0;
+  std::vector<uint8_t> data;
+  EXPECT_TRUE(wintest::ReadRegistryValue(HKEY_CURRENT_USER, "Software\\QVT", "Vendor", &type, &data));
+  EXPECT_EQ("MELODECK.FILE", DefaultText(".MP3"));
+  EXPECT_EQ("MELODECK.FILE", DefaultText("MELODECK.FILE"));
+}
+
+}  // namespace
+}  // namespace melodeck::config
