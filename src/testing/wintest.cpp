@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <thread>
 
@@ -156,20 +157,56 @@ HWND WaitForTopWindow(const std::string& window_class, const std::string& title,
 
 namespace {
 
-INPUT MouseInput(DWORD flags, POINT screen) {
+// Absolute input is given in 0..65535 over the virtual screen.
+INPUT MouseInput(DWORD flags, POINT screen, DWORD data = 0) {
   INPUT input{};
   input.type = INPUT_MOUSE;
-  int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  input.mi.dx = MulDiv(screen.x, 65535, width - 1);
-  input.mi.dy = MulDiv(screen.y, 65535, height - 1);
-  input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  input.mi.dx = MulDiv(screen.x - left, 65535, width > 1 ? width - 1 : 1);
+  input.mi.dy = MulDiv(screen.y - top, 65535, height > 1 ? height - 1 : 1);
+  input.mi.mouseData = data;
+  input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
   return input;
 }
+
+DWORD DownFlag(MouseButton button) {
+  return button == MouseButton::kRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+}
+DWORD UpFlag(MouseButton button) { return button == MouseButton::kRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP; }
 
 void BringToFront(HWND window) {
   HWND top = GetAncestor(window, GA_ROOT);
   SetForegroundWindow(top);
   PumpMessages(std::chrono::milliseconds(30));
+}
+
+// Returns once the window that takes mouse input at `screen` (the capture
+// holder, else the window under the point) has handled what is queued for it.
+// On this thread: until no input is left in the queue. On another: two message
+// round trips, as the first may be answered before the input is fetched.
+void WaitForMouseInputHandled(POINT screen) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof(gui);
+  HWND target = nullptr;
+  if (GetGUIThreadInfo(0, &gui) && gui.hwndCapture) target = gui.hwndCapture;
+  if (!target) target = WindowFromPoint(screen);
+  if (!target || GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId()) {
+    WaitUntil([] { return (HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT) == 0; }, std::chrono::seconds(2));
+    PumpPendingMessages();
+    return;
+  }
+  for (int round = 0; round < 2; ++round) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(target, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored);
+    PumpPendingMessages();
+  }
+}
+
+void SendMouse(std::initializer_list<INPUT> inputs, POINT screen) {
+  std::vector<INPUT> list(inputs);
+  SendInput(static_cast<UINT>(list.size()), list.data(), sizeof(INPUT));
+  WaitForMouseInputHandled(screen);
 }
 
 }  // namespace
@@ -191,6 +228,64 @@ void Click(HWND window, POINT client_point, bool right_button) {
                      MouseInput(right_button ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP, screen)};
   SendInput(2, clicks, sizeof(INPUT));
   PumpMessages(std::chrono::milliseconds(50));
+}
+
+POINT ScreenPoint(HWND window, POINT client_point) {
+  ClientToScreen(window, &client_point);
+  return client_point;
+}
+
+void MoveCursorTo(POINT screen) { SendMouse({MouseInput(MOUSEEVENTF_MOVE, screen)}, screen); }
+
+void PressButton(POINT screen, MouseButton button) {
+  SendMouse({MouseInput(MOUSEEVENTF_MOVE, screen), MouseInput(DownFlag(button), screen)}, screen);
+}
+
+void ReleaseButton(POINT screen, MouseButton button) {
+  SendMouse({MouseInput(MOUSEEVENTF_MOVE, screen), MouseInput(UpFlag(button), screen)}, screen);
+}
+
+void ClickAt(POINT screen, MouseButton button) {
+  SendMouse({MouseInput(MOUSEEVENTF_MOVE, screen), MouseInput(DownFlag(button), screen),
+             MouseInput(UpFlag(button), screen)},
+            screen);
+}
+
+void DoubleClickAt(POINT screen, MouseButton button) {
+  SendMouse({MouseInput(MOUSEEVENTF_MOVE, screen), MouseInput(DownFlag(button), screen),
+             MouseInput(UpFlag(button), screen), MouseInput(DownFlag(button), screen),
+             MouseInput(UpFlag(button), screen)},
+            screen);
+}
+
+void ClickInWindow(HWND window, POINT client_point, MouseButton button) {
+  BringToFront(window);
+  ClickAt(ScreenPoint(window, client_point), button);
+}
+
+void DoubleClickInWindow(HWND window, POINT client_point) {
+  BringToFront(window);
+  DoubleClickAt(ScreenPoint(window, client_point));
+}
+
+bool Drag(POINT from, POINT to, int steps, MouseButton button, const std::function<bool(int step)>& step_done) {
+  bool all_done = true;
+  PressButton(from, button);
+  steps = steps < 1 ? 1 : steps;
+  for (int step = 1; step <= steps; ++step) {
+    POINT at{from.x + MulDiv(to.x - from.x, step, steps), from.y + MulDiv(to.y - from.y, step, steps)};
+    MoveCursorTo(at);
+    if (step_done && !WaitUntil([&] { return step_done(step); }, std::chrono::seconds(3))) all_done = false;
+  }
+  ReleaseButton(to, button);
+  return all_done;
+}
+
+bool DragInWindow(HWND window, POINT from, POINT to, int steps, const std::function<bool(int step)>& step_done) {
+  BringToFront(window);
+  // Both ends are taken before the drag starts: the window may move with it.
+  POINT screen_from = ScreenPoint(window, from), screen_to = ScreenPoint(window, to);
+  return Drag(screen_from, screen_to, steps, MouseButton::kLeft, step_done);
 }
 
 void PressKey(WORD virtual_key, bool with_control) {

@@ -82,6 +82,30 @@ void MoveMouse(HWND window, POINT client_point);
 void Click(HWND window, POINT client_point, bool right_button = false);
 void PressKey(WORD virtual_key, bool with_control = false);
 
+// Real mouse input at screen points (absolute, over the whole virtual screen).
+// Each call returns once the window under the point (or the one holding the
+// mouse capture) has taken the input, so a later check sees its effect.
+enum class MouseButton { kLeft, kRight };
+POINT ScreenPoint(HWND window, POINT client_point);
+void MoveCursorTo(POINT screen);
+void PressButton(POINT screen, MouseButton button = MouseButton::kLeft);
+void ReleaseButton(POINT screen, MouseButton button = MouseButton::kLeft);
+void ClickAt(POINT screen, MouseButton button = MouseButton::kLeft);
+void DoubleClickAt(POINT screen, MouseButton button = MouseButton::kLeft);
+// A click inside a window, at a point of its client area; the window comes to the front first.
+void ClickInWindow(HWND window, POINT client_point, MouseButton button = MouseButton::kLeft);
+void DoubleClickInWindow(HWND window, POINT client_point);
+
+// Presses at from, moves to `to` in `steps` even moves and releases there. After
+// every move the target has handled it; when `step_done` is given, the drag also
+// waits (up to a few seconds) until it answers true for that step (1..steps).
+// Answers false when a step_done wait ran out.
+bool Drag(POINT from, POINT to, int steps, MouseButton button = MouseButton::kLeft,
+          const std::function<bool(int step)>& step_done = {});
+// The same between two points of a window's client area.
+bool DragInWindow(HWND window, POINT from, POINT to, int steps,
+                  const std::function<bool(int step)>& step_done = {});
+
 // Pixels of a window's client area as 0x00RRGGBB, row by row from the top.
 struct Pixels {
   int width = 0;

@@ -1,5 +1,6 @@
 #include "testing/wintest.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +72,143 @@ TEST(WinTestHarness, RealMouseInputReachesTheWindowAndPixelsReadBack) {
   EXPECT_TRUE(SaveBitmap(client, path));
   EXPECT_EQ(54u + 600u * 150u, std::filesystem::file_size(path));
   DestroyWindow(window);
+}
+
+// Records the mouse messages it gets, in client coordinates, and holds the
+// mouse capture while a button is down, as skin sliders and windows do.
+struct MouseEvent {
+  UINT message;
+  POINT at;
+};
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* events = reinterpret_cast<std::vector<MouseEvent>*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      SetCapture(window);
+      [[fallthrough]];
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+      if (message == WM_LBUTTONUP || message == WM_RBUTTONUP) ReleaseCapture();
+      if (events) events->push_back({message, {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))}});
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wparam, lparam);
+  }
+}
+
+class MouseRecorder {
+ public:
+  MouseRecorder() {
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = RecordingProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "WinTestMouseRecorder";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    RegisterClassA(&wc);
+    window_ = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "Recorder", WS_POPUP | WS_VISIBLE, 300, 200, 240,
+                              160, nullptr, nullptr, wc.hInstance, nullptr);
+    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&events_));
+    UpdateWindow(window_);
+  }
+  ~MouseRecorder() { DestroyWindow(window_); }
+  HWND window() const { return window_; }
+  std::vector<MouseEvent>& events() { return events_; }
+  // The events of one kind, in order, with moves to the point already reached dropped.
+  std::vector<POINT> PointsOf(UINT message) const {
+    std::vector<POINT> points;
+    for (const auto& e : events_) {
+      if (e.message != message) continue;
+      if (!points.empty() && points.back().x == e.at.x && points.back().y == e.at.y) continue;
+      points.push_back(e.at);
+    }
+    return points;
+  }
+  size_t Count(UINT message) const {
+    return static_cast<size_t>(std::count_if(events_.begin(), events_.end(), [&](auto& e) { return e.message == message; }));
+  }
+
+ private:
+  HWND window_ = nullptr;
+  std::vector<MouseEvent> events_;
+};
+
+MATCHER_P2(IsPoint, x, y, "") { return arg.x == x && arg.y == y; }
+
+TEST(WinTestHarness, MouseMovesLandOnTheScreenPointAsked) {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
+  const int bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
+  for (POINT target : {POINT{left, top}, POINT{right, bottom}, POINT{17, 503}, POINT{right - 1, top + 1}}) {
+    MoveCursorTo(target);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(target.x, cursor.x);
+    EXPECT_EQ(target.y, cursor.y);
+  }
+}
+
+TEST(WinTestHarness, DragsPressMoveInStepsAndReleaseWhereAsked) {
+  MouseRecorder recorder;
+  ASSERT_NE(nullptr, recorder.window());
+  // Every move is seen before the next one is sent, also past the window's edge
+  // while it holds the capture.
+  int seen_by_step = 0;
+  EXPECT_TRUE(DragInWindow(recorder.window(), {20, 30}, {260, 130}, 4, [&](int step) {
+    seen_by_step = step;
+    return recorder.PointsOf(WM_MOUSEMOVE).size() >= static_cast<size_t>(step + 1);
+  }));
+  EXPECT_EQ(4, seen_by_step);
+  EXPECT_THAT(recorder.PointsOf(WM_LBUTTONDOWN), testing::ElementsAre(IsPoint(20, 30)));
+  EXPECT_THAT(recorder.PointsOf(WM_MOUSEMOVE),
+              testing::ElementsAre(IsPoint(20, 30), IsPoint(80, 55), IsPoint(140, 80), IsPoint(200, 105),
+                                   IsPoint(260, 130)));
+  EXPECT_THAT(recorder.PointsOf(WM_LBUTTONUP), testing::ElementsAre(IsPoint(260, 130)));
+  EXPECT_EQ(nullptr, GetCapture());
+
+  // Without a condition each step still reaches the window before the next.
+  recorder.events().clear();
+  POINT from = ScreenPoint(recorder.window(), {200, 100});
+  EXPECT_TRUE(Drag(from, {from.x - 150, from.y - 90}, 3));
+  EXPECT_THAT(recorder.PointsOf(WM_MOUSEMOVE),
+              testing::ElementsAre(IsPoint(200, 100), IsPoint(150, 70), IsPoint(100, 40), IsPoint(50, 10)));
+  EXPECT_EQ(1u, recorder.Count(WM_LBUTTONUP));
+
+  // A condition that never holds makes the drag answer false, after its wait.
+  recorder.events().clear();
+  EXPECT_FALSE(DragInWindow(recorder.window(), {10, 10}, {12, 10}, 1, [](int) { return false; }));
+  EXPECT_EQ(1u, recorder.Count(WM_LBUTTONUP));
+}
+
+TEST(WinTestHarness, ClicksAndDoubleClicksAtWindowPoints) {
+  MouseRecorder recorder;
+  ClickInWindow(recorder.window(), {33, 44});
+  EXPECT_THAT(recorder.PointsOf(WM_LBUTTONDOWN), testing::ElementsAre(IsPoint(33, 44)));
+  EXPECT_THAT(recorder.PointsOf(WM_LBUTTONUP), testing::ElementsAre(IsPoint(33, 44)));
+
+  recorder.events().clear();
+  ClickInWindow(recorder.window(), {70, 80}, MouseButton::kRight);
+  EXPECT_THAT(recorder.PointsOf(WM_RBUTTONDOWN), testing::ElementsAre(IsPoint(70, 80)));
+  EXPECT_THAT(recorder.PointsOf(WM_RBUTTONUP), testing::ElementsAre(IsPoint(70, 80)));
+  EXPECT_EQ(0u, recorder.Count(WM_LBUTTONDOWN));
+
+  recorder.events().clear();
+  DoubleClickInWindow(recorder.window(), {120, 60});
+  EXPECT_THAT(recorder.PointsOf(WM_LBUTTONDBLCLK), testing::ElementsAre(IsPoint(120, 60)));
+  EXPECT_EQ(2u, recorder.Count(WM_LBUTTONUP));
+
+  // Pressing and releasing apart from each other, as a long press does.
+  recorder.events().clear();
+  POINT at = ScreenPoint(recorder.window(), {5, 150});
+  PressButton(at);
+  EXPECT_EQ(1u, recorder.Count(WM_LBUTTONDOWN));
+  EXPECT_EQ(0u, recorder.Count(WM_LBUTTONUP));
+  ReleaseButton(at);
+  EXPECT_THAT(recorder.PointsOf(WM_LBUTTONUP), testing::ElementsAre(IsPoint(5, 150)));
 }
 
 TEST(WinTestHarness, ProgramsReturnExitCodesAndAreKilledAfterTheLimit) {
