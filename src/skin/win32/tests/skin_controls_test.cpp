@@ -28,30 +28,6 @@ constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kYellow = 0xFFFF00;
 
-// A real left-button drag: press at `from`, a one-pixel first move (which
-// only starts the drag's count), then on to `to` in steps, and release.
-void Drag(HWND window, POINT from, POINT to) {
-  wintest::MoveMouse(window, from);
-  auto send = [&](DWORD flags, POINT client) {
-    POINT screen = client;
-    ClientToScreen(window, &screen);
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN));
-    input.mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN));
-    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof input);
-    wintest::PumpMessages(20ms);
-  };
-  send(MOUSEEVENTF_LEFTDOWN, from);
-  send(MOUSEEVENTF_MOVE, {from.x + 1, from.y + 1});
-  for (int step = 1; step <= 4; ++step) {
-    send(MOUSEEVENTF_MOVE, {from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
-  }
-  send(MOUSEEVENTF_LEFTUP, to);
-  wintest::PumpMessages(50ms);
-}
-
 POINT CentreOf(HWND window) {
   RECT r{};
   GetClientRect(window, &r);
@@ -136,10 +112,11 @@ OBJECT MAIN = WINDOW {
   ScreenToClient(set.main_window()->window(), &client);
   EXPECT_EQ(client.x, 76) << "the knob window itself moved";
 
-  // A real drag of 21 pixels to the right: the first pixel starts the count,
-  // 20 units follow; VOL2 moves with it; the release snaps to 5s.
+  // A real drag of 21 one-pixel moves to the right: 20 or 21 units (the
+  // press puts the cursor on the knob's centre, and whether that makes a move
+  // of its own is the system's), snapped to 5s on release; VOL2 follows.
   const HWND knob = vol.window();
-  Drag(knob, CentreOf(knob), {CentreOf(knob).x + 21, CentreOf(knob).y});
+  wintest::DragInWindow(knob, CentreOf(knob), {CentreOf(knob).x + 21, CentreOf(knob).y}, 21);
   EXPECT_FALSE(vol.dragging());
   EXPECT_EQ(vol.slider_value(), 90.0f);
   EXPECT_EQ(host_.LastSet(psVolume), 90.0f);
@@ -149,8 +126,9 @@ OBJECT MAIN = WINDOW {
 
   // A path whose values grow to the left: dragging right lowers the value.
   SkinSlider& leftward = Slider(set, "LEFTWARD");
-  Drag(leftward.window(), CentreOf(leftward.window()), {CentreOf(leftward.window()).x + 21, 4});
-  EXPECT_EQ(leftward.slider_value(), 30.0f);
+  wintest::DragInWindow(leftward.window(), CentreOf(leftward.window()), {CentreOf(leftward.window()).x + 21, 4}, 21);
+  EXPECT_GE(leftward.slider_value(), 29.0f);
+  EXPECT_LE(leftward.slider_value(), 30.0f);
 
   set.DestroyAll();
   EXPECT_EQ(ReadIntSetting(settings::kSectionPlayer, "SliderVolume", -1, false), 90);
@@ -179,7 +157,7 @@ OBJECT MAIN = WINDOW {
   // Left cell, the middle cell repeated, right cell; the knob centred on x = 0.
   {
     Rendered r(pos);
-    EXPECT_EQ(r.At(5, 5), kWhite) << "the knob at value 0";
+    EXPECT_EQ(r.At(1, 5), kWhite) << "the knob centred on value 0";
     EXPECT_EQ(r.At(8, 5), kRed);
     EXPECT_EQ(r.At(60, 5), kGreen);
     EXPECT_EQ(r.At(115, 5), kBlue);
@@ -193,14 +171,14 @@ OBJECT MAIN = WINDOW {
     EXPECT_EQ(r.At(5, 5), kRed);
   }
   // A press a quarter along seeks to 60 of 240 seconds.
-  wintest::Click(pos.window(), {30, 5});
+  wintest::ClickInWindow(pos.window(), {30, 5});
   EXPECT_EQ(pos.slider_value(), 25.0f);
   EXPECT_EQ(host_.LastSet(psSeek), 60.0f);
   ASSERT_FALSE(host_.seeks_followed.empty());
   EXPECT_EQ(host_.seeks_followed.back(), 60.0f);
   // A POSITION slider without way points ignores the mouse and never seeks.
   const size_t seeks = host_.settings_set.size();
-  wintest::Click(Slider(set, "POS2").window(), {30, 5});
+  wintest::ClickInWindow(Slider(set, "POS2").window(), {30, 5});
   EXPECT_EQ(host_.settings_set.size(), seeks);
 }
 
@@ -221,21 +199,12 @@ OBJECT MAIN = WINDOW {
   host_.settings_set.clear();
   // Pressed at 100 (value 110), dragged 31 pixels more: 140 on release.
   const HWND w = spd.window();
-  wintest::MoveMouse(w, {100, 5});
-  INPUT down{};
-  down.type = INPUT_MOUSE;
-  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &down, sizeof down);
-  wintest::PumpMessages(30ms);
-  for (int x : {101, 110, 120, 132}) wintest::MoveMouse(w, {x, 5});
+  wintest::PressButton(wintest::ScreenPoint(w, {100, 5}));
+  for (int x : {101, 110, 120, 132}) wintest::MoveCursorTo(wintest::ScreenPoint(w, {x, 5}));
   EXPECT_TRUE(spd.dragging());
   EXPECT_EQ(song.text(), "Speed = 141%");
   EXPECT_TRUE(std::isnan(host_.LastSet(psSpeed))) << "no speed while dragging";
-  INPUT up{};
-  up.type = INPUT_MOUSE;
-  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &up, sizeof up);
-  wintest::PumpMessages(50ms);
+  wintest::ReleaseButton(wintest::ScreenPoint(w, {132, 5}));
   EXPECT_FALSE(spd.dragging());
   EXPECT_EQ(host_.LastSet(psSpeed), 141.0f);
 }
@@ -252,12 +221,7 @@ OBJECT MAIN = WINDOW {
 }
 )"));
   SkinSlider& pos = Slider(set, "POS");
-  wintest::MoveMouse(pos.window(), {4, 4});
-  INPUT down{};
-  down.type = INPUT_MOUSE;
-  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &down, sizeof down);
-  wintest::PumpMessages(30ms);
+  wintest::PressButton(wintest::ScreenPoint(pos.window(), {4, 4}));
   ASSERT_TRUE(pos.dragging());
   // While dragged the player cannot move it.
   ShowPositionInDisplays(set, 120.0, true);
@@ -271,11 +235,7 @@ OBJECT MAIN = WINDOW {
   EXPECT_NE(cursor.flags & CURSOR_SHOWING, 0u) << "the cursor is back";
   ShowPositionInDisplays(set, 120.0, true);
   EXPECT_EQ(pos.slider_value(), 50.0f) << "the slider hears the player again";
-  INPUT up{};
-  up.type = INPUT_MOUSE;
-  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &up, sizeof up);
-  wintest::PumpMessages(30ms);
+  wintest::ReleaseButton(wintest::ScreenPoint(pos.window(), {4, 4}));
 }
 
 // ---- time, text and info displays ----
@@ -306,12 +266,13 @@ OBJECT MAIN = WINDOW {
     EXPECT_EQ(r.At(32, 5), digit(4));
   }
   // Pressed off centre, dragged 30 pixels right of the centre: 30 s later.
-  Drag(time.window(), {5, 5}, {CentreOf(time.window()).x + 30, 5});
+  wintest::DragInWindow(time.window(), {5, 5}, {CentreOf(time.window()).x + 30, 5}, 4);
   EXPECT_FALSE(time.dragging());
   EXPECT_EQ(time.shown_seconds(), 784);
   EXPECT_EQ(host_.LastSet(psSeek), 784.0f);
-  // Dragged far before the start: 00:00.
-  Drag(time.window(), CentreOf(time.window()), {-1000, 5});
+  // From 00:10 dragged far to the left: 00:00.
+  ShowPositionInDisplays(set, 10.0, false);
+  wintest::DragInWindow(time.window(), CentreOf(time.window()), {-1000, 5}, 4);
   EXPECT_EQ(host_.LastSet(psSeek), 0.0f);
 }
 
@@ -334,17 +295,16 @@ OBJECT MAIN = WINDOW {
   ShowSongInDisplays(set, host_.CurrentSongText());
   EXPECT_EQ(song.text(), "Title - Artist");
   // Clicks step the pages round; a double click keeps the page and opens the editor.
-  wintest::Click(song.window(), {50, 10});
+  wintest::ClickInWindow(song.window(), {50, 10});
   EXPECT_EQ(song.text(), "128Kbps 44KHz Stereo  MPEG-1 Layer 3");
   wintest::PumpMessages(600ms);  // no double click with the next one
-  wintest::Click(song.window(), {50, 10});
+  wintest::ClickInWindow(song.window(), {50, 10});
   EXPECT_EQ(song.text(), "Title - Artist (128Kbps 44KHz Stereo)");
   wintest::PumpMessages(600ms);
-  wintest::Click(song.window(), {50, 10});
+  wintest::ClickInWindow(song.window(), {50, 10});
   EXPECT_EQ(song.page(), 0);
   wintest::PumpMessages(600ms);
-  wintest::Click(song.window(), {50, 10});
-  wintest::Click(song.window(), {50, 10});
+  wintest::DoubleClickInWindow(song.window(), {50, 10});
   EXPECT_EQ(song.page(), 0);
   EXPECT_EQ(host_.editor_opened, 1);
 
@@ -469,6 +429,8 @@ TEST_F(SkinControlsTest, DefaultPluginDrawsPostedBlocksAndAClickChangesItsMode) 
   ShowWindow(main, SW_SHOW);
   wintest::PumpMessages(100ms);
   ShowIdleWaves(set);
+  // DEFAULT.SA starts with its drawing off; a click turns the first mode on.
+  wintest::ClickInWindow(w0.window(), {50, 25});
   const wintest::Pixels before = wintest::CaptureClient(w0.window());
   Block block(0.05);
   // Stopped: blocks are not drawn.
@@ -480,8 +442,8 @@ TEST_F(SkinControlsTest, DefaultPluginDrawsPostedBlocksAndAClickChangesItsMode) 
   wintest::PumpMessages(50ms);
   const wintest::Pixels first_mode = wintest::CaptureClient(w0.window());
   EXPECT_NE(first_mode.data, before.data) << "the plug-in drew the block";
-  // A click: next mode; the same block then looks different.
-  wintest::Click(w0.window(), {50, 25});
+  // Another click: the next mode; the same block then looks different.
+  wintest::ClickInWindow(w0.window(), {50, 25});
   PostMessageA(main, kAudioBlockMessage, 0, reinterpret_cast<LPARAM>(&block.header));
   wintest::PumpMessages(50ms);
   EXPECT_NE(wintest::CaptureClient(w0.window()).data, first_mode.data);
@@ -562,10 +524,10 @@ TEST_F(SkinControlsTest, AFaultingPluginDropsTheBlockAndTheProgramGoesOn) {
     Rendered idle(Display(set, "W0"));
     EXPECT_EQ(idle.At(0, 0), 0x00FF00u) << "idle picture";
   }
-  wintest::Click(Display(set, "W0").window(), {50, 25});
+  wintest::ClickInWindow(Display(set, "W0").window(), {50, 25});
   EXPECT_EQ(configure_calls(), 1);
   // A displaced display no longer calls the plug-in.
-  wintest::Click(Display(set, "W3").window(), {5, 5});
+  wintest::ClickInWindow(Display(set, "W3").window(), {5, 5});
   EXPECT_EQ(configure_calls(), 1);
 }
 
