@@ -126,6 +126,13 @@ void WriteControlsSkin(const std::string& dir) {
   WriteBitmap(dir + "/bar_knob.bmp", 8, 10, [&](int x, int y) -> uint32_t {
     return (x == 0 || y == 0 || x == 7 || y == 9) ? 0x8CEFFA : lit;
   });
+  // The volume knob's groove, darker to the left.
+  WriteBitmap(dir + "/groove.bmp", 92, 4, [&](int x, int y) -> uint32_t {
+    if (y == 0) return 0x0A1014;
+    if (y == 3) return 0x4A5A70;
+    const uint32_t level = static_cast<uint32_t>(0x30 + x * 0x60 / 92);
+    return level << 8 | level;
+  });
   // The volume knob: a bevelled cap with a grip line.
   WriteBitmap(dir + "/knob.bmp", 10, 16, [&](int x, int y) -> uint32_t {
     if (x == 4 || x == 5) return y > 3 && y < 12 ? 0x20303C : 0xC8D4DC;
@@ -153,7 +160,7 @@ void WriteControlsSkin(const std::string& dir) {
   WriteText(dir + "/UI.TXT", R"(// A test face: sliders and displays
 OBJECT MAIN = WINDOW {
   LEFT = 120 ; TOP = 120 ; WIDTH = FIT ; HEIGHT = FIT ; BITMAP_DEFAULT = main.bmp ; TYPE = BITMAP | CANMOVE ;
-  OBJECT TIME = DISPLAY { TYPE = TIME ; GAP_A = 2 ; GAP_B = 6 ; LEFT = 12 ; TOP = 12 ; WIDTH = 54 ; HEIGHT = 16 ;
+  OBJECT TIME = DISPLAY { TYPE = TIME ; GAP_A = 2 ; GAP_B = 6 ; BRUSH_COLOR = 11 , 20 , 24 ; LEFT = 12 ; TOP = 12 ; WIDTH = 54 ; HEIGHT = 16 ;
                           BITMAP_DEFAULT = digits.bmp ; }
   OBJECT SONG = DISPLAY { TYPE = TEXT | HORIZONTAL ; LEFT = 76 ; TOP = 12 ; WIDTH = 130 ; HEIGHT = 16 ;
                           FONT_NAME = Tahoma ; FONT_SIZE = 13 ; FONT_COLOR = 79 , 216 , 232 ; TYPE = LEFTJUSTIFY ; }
@@ -164,7 +171,8 @@ OBJECT MAIN = WINDOW {
   OBJECT POS = SLIDER { DIRECTION = HORIZONTALRECT ; FUNCTION = POSITION ; LEFT = 12 ; TOP = 64 ; WIDTH = 200 ; HEIGHT = 10 ;
                         WAYPOINT = ( 0 , 5 , 0 ) ( 200 , 5 , 100 ) ;
                         BITMAP_DEFAULT = bar_knob.bmp ; BITMAP_ACTION = bar_knob.bmp ; BITMAP_BACKGROUND = track.bmp ; }
-  OBJECT VOL = SLIDER { DIRECTION = HORIZONTAL ; FUNCTION = VOLUME ; WAYPOINT = ( 226 , 94 , 0 ) ( 306 , 94 , 100 ) ;
+  OBJECT VOLTRACK = PANEL { LEFT = 220 ; TOP = 92 ; WIDTH = FIT ; HEIGHT = FIT ; TYPE = BITMAP ; BITMAP_DEFAULT = groove.bmp ; }
+  OBJECT VOL = SLIDER { DIRECTION = HORIZONTAL ; FUNCTION = VOLUME ; RESOLUTION = 5 ; WAYPOINT = ( 226 , 94 , 0 ) ( 306 , 94 , 100 ) ;
                         WIDTH = 10 ; HEIGHT = 16 ; BITMAP_DEFAULT = knob.bmp ; BITMAP_ACTION = knob_down.bmp ; }
   OBJECT PLAYBUTTON = BUTTON { FUNCTION = PLAY ; LEFT = 12 ; TOP = 86 ; WIDTH = 24 ; HEIGHT = 20 ;
                                BITMAP_DEFAULT = play.bmp ; BITMAP_ACTION = play_down.bmp ; }
@@ -228,7 +236,10 @@ class ControlsE2eTest : public ::testing::Test {
     std::string text = "VERSION 10\r\n";
     for (const char* f : files) text += "ADD " + SongPath(f) + "\r\nVOLUME 100\r\nSPEED 100\r\n";
     WriteText(dir_ + "/HISTORY.PLA", text);
-    player_ = std::make_unique<wintest::RunningProgram>("\"" + SongPath("MELODECK.EXE") + "\"");
+    std::string command = SongPath("MELODECK.EXE");
+    command.insert(command.begin(), '"');
+    command.push_back('"');
+    player_ = std::make_unique<wintest::RunningProgram>(command);
     ASSERT_TRUE(player_->Started());
     ASSERT_TRUE(wintest::WaitUntil(
         [&] {
@@ -278,10 +289,10 @@ TEST_F(ControlsE2eTest, AVolumeDragScalesWhatIsPlayedAndIsKept) {
   const double full = Level(WaitForSilence(20s));
   ASSERT_GT(full, 3000);
 
-  // The knob from 100 to 50: 51 one-pixel moves to the left, the first of
-  // which only starts the count.
+  // The knob from 100 to 50: 50 one-pixel moves to the left (the first may
+  // only start the count), snapped to the knob's steps of 5 on release.
   const HWND knob = Object("VOL");
-  wintest::DragInWindow(knob, Middle(knob), {Middle(knob).x - 51, Middle(knob).y}, 51);
+  wintest::DragInWindow(knob, Middle(knob), {Middle(knob).x - 50, Middle(knob).y}, 50);
   wintest::ClearCapture();
   Press("PLAYBUTTON");
   const double half = Level(WaitForSilence(20s));
@@ -303,6 +314,8 @@ TEST_F(ControlsE2eTest, TimeDisplayAndPositionSliderDragsMoveWhatIsHeard) {
   const HWND time = Object("TIME");
   wintest::DragInWindow(time, Middle(time), {Middle(time).x + 40, Middle(time).y}, 8);
   Press("PLAYBUTTON");
+  // The spectrum's first drawing mode, then a look while it plays.
+  wintest::ClickInWindow(Object("SCOPE"), Middle(Object("SCOPE")));
   wintest::PumpMessages(300ms);
   wintest::SaveBitmap(wintest::CaptureScreen(main), wintest::ScratchDirectory("controls_artifacts") + "/playing.bmp");
   std::set<int> heard = StepsHeard(WaitForSilence(40s));
