@@ -292,7 +292,8 @@ TEST_F(ControlsE2eTest, AVolumeDragScalesWhatIsPlayedAndIsKept) {
   // The knob from 100 to 50: 50 one-pixel moves to the left (the first may
   // only start the count), snapped to the knob's steps of 5 on release.
   const HWND knob = Object("VOL");
-  wintest::DragInWindow(knob, Middle(knob), {Middle(knob).x - 50, Middle(knob).y}, 50);
+  // Taken above the groove that runs through its middle.
+  wintest::DragInWindow(knob, {Middle(knob).x, 2}, {Middle(knob).x - 50, 2}, 50);
   wintest::ClearCapture();
   Press("PLAYBUTTON");
   const double half = Level(WaitForSilence(20s));
@@ -334,6 +335,35 @@ TEST_F(ControlsE2eTest, TimeDisplayAndPositionSliderDragsMoveWhatIsHeard) {
   EXPECT_TRUE(heard.count(9) && heard.count(11)) << ::testing::PrintToString(heard);
   EXPECT_FALSE(heard.count(4) || heard.count(5) || heard.count(6)) << ::testing::PrintToString(heard);
   Close();
+}
+
+TEST_F(ControlsE2eTest, WithoutAPluginTheProgramSaysSoAndEndsTheOrderlyWay) {
+  fs::remove(dir_ + "/DEFAULT.SA");
+  // No list at start: the one found afterwards was written at the end.
+  fs::remove(dir_ + "/HISTORY.PLA");
+  std::string command = SongPath("MELODECK.EXE");
+  command.insert(command.begin(), '"');
+  command.push_back('"');
+  wintest::RunningProgram player(command);
+  ASSERT_TRUE(player.Started());
+  HWND box = wintest::WaitForTopWindow("#32770", "Melodeck", 30s, player.ProcessId());
+  ASSERT_NE(box, nullptr);
+  std::string text;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM param) {
+        const std::string t = wintest::WindowText(child);
+        if (t.find("Spectrum") != std::string::npos) *reinterpret_cast<std::string*>(param) = t;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  EXPECT_EQ(text, "Can't load Spectrum Analizer.");
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  const wintest::ProgramResult result = player.Wait(20s);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0u);
+  EXPECT_TRUE(fs::exists(dir_ + "/HISTORY.PLA")) << "the Music Manager still saved its list";
+  EXPECT_EQ(ReadTextSetting(settings::kSectionPlayer, "SpectrumAnalyzer", "", false), "DEFAULT.SA");
 }
 
 }  // namespace
