@@ -37,6 +37,10 @@ void SkinSlider::Build(const ObjectBlock& block) {
   RunCommonScan(block, this, common_, *this);
   Finish();
   if (visible_) ShowObject();
+  // A knob travels across the panels beside it and stays above them.
+  if (IsKnobSlider(slider_.geometry) && window()) {
+    SetWindowPos(window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
 }
 
 void SkinSlider::Finish() {
