@@ -16,6 +16,7 @@
 #include "settings/settings_store.h"
 #include "settings/settings_table.h"
 #include "skin/win32/tests/skin_test_support.h"
+#include "shell/tests/skin_object_windows.h"
 #include "testing/wintest.h"
 
 namespace melodeck {
@@ -29,10 +30,12 @@ using skin::skintest::WriteText;
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979;
 
-// The steps song: one tone per five seconds, tone i at 300 + 150 i Hz.
-constexpr int kSteps = 12;
+// The steps song: one tone per five seconds, tone i at 300 + 100 i Hz. It is
+// long, so that the seeks below land well beyond where the pause did even when
+// the capture takes the sound much faster than it plays.
+constexpr int kSteps = 24;
 constexpr double kStepSeconds = 5.0;
-double StepFrequency(int step) { return 300.0 + 150.0 * step; }
+double StepFrequency(int step) { return 300.0 + 100.0 * step; }
 
 void WriteTones(const std::string& path, double seconds, const std::function<double(double)>& frequency_at) {
   const auto frames = static_cast<uint32_t>(kRate * seconds);
@@ -76,7 +79,7 @@ std::set<int> StepsHeard(const std::vector<int16_t>& samples) {
     if (loud < static_cast<int>(window / 4)) continue;
     const double frequency = crossings / 2.0 / 0.05;
     for (int s = 0; s < kSteps; ++s) {
-      if (std::abs(frequency - StepFrequency(s)) < 40) steps.insert(s);
+      if (std::abs(frequency - StepFrequency(s)) < 30) steps.insert(s);
     }
   }
   return steps;
@@ -182,34 +185,6 @@ OBJECT MAIN = WINDOW {
 )");
 }
 
-// A child object window of the player's, by its object name.
-HWND FindObject(DWORD process, const std::string& name) {
-  struct Search {
-    DWORD process;
-    std::string name;
-    HWND found = nullptr;
-  } search{process, name};
-  EnumWindows(
-      [](HWND top, LPARAM param) {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(top, &owner);
-        if (owner != s->process || wintest::WindowClass(top) != "OBJECT") return TRUE;
-        EnumChildWindows(
-            top,
-            [](HWND child, LPARAM inner) {
-              auto* t = reinterpret_cast<Search*>(inner);
-              if (wintest::WindowText(child) != t->name) return TRUE;
-              t->found = child;
-              return FALSE;
-            },
-            param);
-        return s->found ? FALSE : TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 POINT Middle(HWND window) {
   RECT r{};
   GetClientRect(window, &r);
@@ -243,12 +218,12 @@ class ControlsE2eTest : public ::testing::Test {
     ASSERT_TRUE(player_->Started());
     ASSERT_TRUE(wintest::WaitUntil(
         [&] {
-          HWND play = FindObject(player_->ProcessId(), "PLAYBUTTON");
+          HWND play = FindSkinObject(player_->ProcessId(), "PLAYBUTTON");
           return play && IsWindowVisible(play);
         },
         30s));
   }
-  HWND Object(const std::string& name) const { return FindObject(player_->ProcessId(), name); }
+  HWND Object(const std::string& name) const { return FindSkinObject(player_->ProcessId(), name); }
   void Press(const std::string& button) {
     wintest::ClickInWindow(Object(button), Middle(Object(button)));
     wintest::PumpMessages(100ms);
@@ -308,32 +283,36 @@ TEST_F(ControlsE2eTest, TimeDisplayAndPositionSliderDragsMoveWhatIsHeard) {
   Start({"steps.wav"});
   const HWND main = GetAncestor(Object("PLAYBUTTON"), GA_ROOT);
 
-  // Played and paused at once, the time display dragged 40 pixels: 40 s on.
+  // Played and paused at once, the time display dragged 90 pixels: 90 s on.
   wintest::ClearCapture();
   Press("PLAYBUTTON");
   Press("PLAYBUTTON");
   const HWND time = Object("TIME");
-  wintest::DragInWindow(time, Middle(time), {Middle(time).x + 40, Middle(time).y}, 8);
+  wintest::DragInWindow(time, Middle(time), {Middle(time).x + 90, Middle(time).y}, 9);
   Press("PLAYBUTTON");
   // The spectrum's first drawing mode, then a look while it plays.
   wintest::ClickInWindow(Object("SCOPE"), Middle(Object("SCOPE")));
   wintest::PumpMessages(300ms);
   wintest::SaveBitmap(wintest::CaptureScreen(main), wintest::ScratchDirectory("controls_artifacts") + "/playing.bmp");
-  std::set<int> heard = StepsHeard(WaitForSilence(40s));
-  EXPECT_TRUE(heard.count(9) && heard.count(11)) << ::testing::PrintToString(heard);
-  EXPECT_FALSE(heard.count(4) || heard.count(5) || heard.count(6)) << ::testing::PrintToString(heard);
+  auto far_on = [](const std::set<int>& heard) { return heard.count(20) && heard.count(23); };
+  auto passed_over = [](const std::set<int>& heard) {
+    return heard.count(9) || heard.count(10) || heard.count(11) || heard.count(12);
+  };
+  std::set<int> heard = StepsHeard(WaitForSilence(60s));
+  EXPECT_TRUE(far_on(heard)) << ::testing::PrintToString(heard);
+  EXPECT_FALSE(passed_over(heard)) << ::testing::PrintToString(heard);
 
   // The same with the position bar: pressed at 10 %, dragged 70 pixels in
-  // ten-pixel moves (the first only starts the count): 70 % of 60 s.
+  // ten-pixel moves (of which the first may only start the count): 70 or 80 %.
   wintest::ClearCapture();
   Press("PLAYBUTTON");
   Press("PLAYBUTTON");
   const HWND bar = Object("POS");
   wintest::DragInWindow(bar, {20, 5}, {90, 5}, 7);
   Press("PLAYBUTTON");
-  heard = StepsHeard(WaitForSilence(40s));
-  EXPECT_TRUE(heard.count(9) && heard.count(11)) << ::testing::PrintToString(heard);
-  EXPECT_FALSE(heard.count(4) || heard.count(5) || heard.count(6)) << ::testing::PrintToString(heard);
+  heard = StepsHeard(WaitForSilence(60s));
+  EXPECT_TRUE(far_on(heard)) << ::testing::PrintToString(heard);
+  EXPECT_FALSE(passed_over(heard)) << ::testing::PrintToString(heard);
   Close();
 }
 

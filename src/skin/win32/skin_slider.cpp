@@ -14,11 +14,6 @@ namespace {
 
 uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
 
-Point MessageCursor() {
-  const DWORD at = GetMessagePos();
-  return {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-}
-
 }  // namespace
 
 SkinSlider::SkinSlider(SkinSet& set, std::string name, SkinObject* parent)
