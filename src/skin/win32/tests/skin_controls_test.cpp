@@ -149,6 +149,8 @@ OBJECT MAIN = WINDOW {
                         FUNCTION = POSITION ; LEFT = 10 ; TOP = 10 ; WIDTH = 120 ; HEIGHT = 10 ;
                         BITMAP_DEFAULT = knob.bmp ; BITMAP_ACTION = pressed.bmp ; BITMAP_BACKGROUND = track.bmp ; }
   OBJECT POS2 = SLIDER { DIRECTION = HORIZONTALRECT ; FUNCTION = POSITION ; LEFT = 10 ; TOP = 25 ; WIDTH = 50 ; HEIGHT = 10 ; }
+  OBJECT WIDE = SLIDER { DIRECTION = HORIZONTALRECT ; TYPE = ALIGNAB ; VALUE = 50 ; LEFT = 150 ; TOP = 25 ; WIDTH = 40 ; HEIGHT = 10 ;
+                         WAYPOINT = ( 0 , 5 , 0 ) ( 20 , 5 , 50 ) ( 36 , 5 , 100 ) ; BITMAP_DEFAULT = knob.bmp ; }
 }
 )"));
   SkinSlider& pos = Slider(set, "POS");
@@ -177,6 +179,18 @@ OBJECT MAIN = WINDOW {
   EXPECT_EQ(host_.LastSet(psSeek), 60.0f);
   ASSERT_FALSE(host_.seeks_followed.empty());
   EXPECT_EQ(host_.seeks_followed.back(), 60.0f);
+  // Anchored to both top corners, WIDE grows with its window by 100 pixels:
+  // the middle point scales (20 -> 70), the last keeps its 4 pixels to the edge.
+  SkinSlider& wide = Slider(set, "WIDE");
+  SetWindowPos(set.main_window()->window(), nullptr, 0, 0, 300, 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  wintest::PumpPendingMessages();
+  EXPECT_EQ(wide.rect().width, 140);
+  EXPECT_EQ(wide.path()[1].x, 70);
+  EXPECT_EQ(wide.path()[2].x, 136);
+  {
+    Rendered r(wide);
+    EXPECT_EQ(r.At(70, 5), kWhite) << "the knob drawn at the scaled point";
+  }
   // A POSITION slider without way points ignores the mouse and never seeks.
   const size_t seeks = host_.settings_set.size();
   wintest::ClickInWindow(Slider(set, "POS2").window(), {30, 5});
