@@ -17,6 +17,7 @@
 
 #include "engine/decode/wav_writer.h"
 #include "songinfo/tests/tag_builder.h"
+#include "shell/tests/skin_object_windows.h"
 #include "testing/wintest.h"
 
 namespace melodeck {
@@ -145,45 +146,6 @@ class CaptureWatch {
   size_t size_ = 0;
 };
 
-HWND FindDescendant(HWND parent, const std::string& text) {
-  struct Search {
-    std::string text;
-    HWND found = nullptr;
-  } search{text};
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM param) {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (wintest::WindowText(child) == s->text && wintest::WindowClass(child) == "OBJECT") {
-          s->found = child;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// A skin button of a running player, found by its object name.
-HWND FindButton(DWORD process, const std::string& name) {
-  struct Search {
-    DWORD process;
-    std::string name;
-    HWND found = nullptr;
-  } search{process, name};
-  EnumWindows(
-      [](HWND top, LPARAM param) {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(top, &owner);
-        if (owner != s->process || wintest::WindowClass(top) != "OBJECT") return TRUE;
-        s->found = FindDescendant(top, s->name);
-        return s->found ? FALSE : TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 void Press(HWND button) {
   RECT r{};
   GetClientRect(button, &r);
@@ -227,7 +189,7 @@ class PlaybackE2eTest : public ::testing::Test {
           HWND form = wintest::FindTopWindow("TFormMain", "", player.ProcessId());
           if (!form || IsWindowVisible(form)) return false;
           form_ = form;
-          play = FindButton(player.ProcessId(), "PLAYBUTTON");
+          play = FindSkinObject(player.ProcessId(), "PLAYBUTTON");
           return play != nullptr && IsWindowVisible(play);
         },
         30s);
@@ -260,27 +222,27 @@ TEST_F(PlaybackE2eTest, PlayButtonPlaysTheListInOrderAndRepeatAndShuffleChangeWh
   EXPECT_TRUE(wintest::SaveBitmap(wintest::CaptureScreen(main), shot)) << shot;
 
   CaptureWatch watch;
-  Press(FindButton(pid, "PLAYBUTTON"));
+  Press(FindSkinObject(pid, "PLAYBUTTON"));
   EXPECT_EQ((std::vector<std::string>{"a.wav", "b.wav", "c.wav"}), watch.WaitFor(3, 30s, 2500ms))
       << "repeat none: the list once, in order, then silence";
   EXPECT_EQ("c.wav", wintest::WindowText(main)) << "the last row stays current";
 
   // Repeat single: the current (last) row again and again.
-  Press(FindButton(pid, "REPEATBUTTON"));
+  Press(FindSkinObject(pid, "REPEATBUTTON"));
   watch.Reset();
-  Press(FindButton(pid, "PLAYBUTTON"));
+  Press(FindSkinObject(pid, "PLAYBUTTON"));
   EXPECT_EQ((std::vector<std::string>{"c.wav", "c.wav", "c.wav"}), watch.WaitFor(3, 30s));
 
   // Repeat all with shuffle: the song playing, then every row once in some
   // order, and on past the end of the list.
   // Stopped first, so no song ends (and moves on) while the buttons change.
-  Press(FindButton(pid, "STOPBUTTON"));
-  Press(FindButton(pid, "REPEATBUTTON"));
-  Press(FindButton(pid, "SHUFFLEBUTTON"));
+  Press(FindSkinObject(pid, "STOPBUTTON"));
+  Press(FindSkinObject(pid, "REPEATBUTTON"));
+  Press(FindSkinObject(pid, "SHUFFLEBUTTON"));
   watch.Reset();
-  Press(FindButton(pid, "PLAYBUTTON"));
+  Press(FindSkinObject(pid, "PLAYBUTTON"));
   std::vector<std::string> heard = watch.WaitFor(5, 40s);
-  Press(FindButton(pid, "STOPBUTTON"));
+  Press(FindSkinObject(pid, "STOPBUTTON"));
   ASSERT_GE(heard.size(), 5u);
   std::vector<std::string> cycle(heard.begin() + 1, heard.begin() + 4);
   std::sort(cycle.begin(), cycle.end());

@@ -161,3 +161,24 @@ TEST(WaveFeed, SlowRoundsSkipBlocks) {
 
 }  // namespace
 }  // namespace melodeck::skin
+
+namespace melodeck::skin {
+namespace {
+
+TEST(WavePlugin, OnlyBareSaNamesAreLoaded) {
+  struct Case {
+    const char* name;
+    bool bare;
+  };
+  const Case cases[] = {
+      {"DEFAULT.SA", true},      {"scopelet.sa", true},       {"My Scope.Sa", true},
+      {"", false},               {".SA", false},              {"DEFAULT.DLL", false},
+      {"DEFAULT.SA ", false},    {"..\\DEFAULT.SA", false},   {"sub\\X.SA", false},
+      {"sub/X.SA", false},       {"C:X.SA", false},           {"\\\\server\\share\\X.SA", false},
+      {"X.SA:stream", false},    {"A..SA", false},            {"X\t.SA", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsBarePluginName(c.name), c.bare) << c.name;
+}
+
+}  // namespace
+}  // namespace melodeck::skin

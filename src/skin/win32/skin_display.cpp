@@ -42,11 +42,6 @@ void ForEachPlace(ObjectPlaces<SkinDisplay>& places, Visit visit) {
   }
 }
 
-Point MessageCursor() {
-  const DWORD at = GetMessagePos();
-  return {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-}
-
 }  // namespace
 
 SkinDisplay::SkinDisplay(SkinSet& set, std::string name, SkinObject* parent)

@@ -47,6 +47,11 @@ Picture LoadPicture(const std::string& path, const TintPercent& tint) {
   return picture;
 }
 
+Point MessageCursor() {
+  const DWORD at = GetMessagePos();
+  return {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+}
+
 SkinObject::SkinObject(SkinSet& set, ObjectKind kind, std::string name, SkinObject* parent)
     : set_(set), kind_(kind), name_(std::move(name)), skin_name_(set.current_skin()), parent_(parent) {
   if (parent_) parent_window_ = parent_->window();

@@ -37,6 +37,11 @@ struct Picture {
 // Loads a bitmap file as a DIB section and tints it; empty on failure.
 Picture LoadPicture(const std::string& path, const TintPercent& tint);
 
+// The cursor, in screen coordinates, as it was when the message being
+// handled was sent (a knob that moves under it keeps the client point from
+// meaning anything).
+Point MessageCursor();
+
 class SkinObject : public forms::Window, public ScriptNode, protected CommonScanHost {
  public:
   SkinObject(SkinSet& set, ObjectKind kind, std::string name, SkinObject* parent);

@@ -14,11 +14,6 @@ namespace {
 
 uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
 
-Point MessageCursor() {
-  const DWORD at = GetMessagePos();
-  return {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-}
-
 }  // namespace
 
 SkinSlider::SkinSlider(SkinSet& set, std::string name, SkinObject* parent)
@@ -37,6 +32,10 @@ void SkinSlider::Build(const ObjectBlock& block) {
   RunCommonScan(block, this, common_, *this);
   Finish();
   if (visible_) ShowObject();
+  // A knob travels across the panels beside it and stays above them.
+  if (IsKnobSlider(slider_.geometry) && window()) {
+    SetWindowPos(window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
 }
 
 void SkinSlider::Finish() {

@@ -78,6 +78,12 @@ __attribute__((noinline)) bool RunGuarded(void (*fn)(void*), void* context) {
   PVOID handler = AddVectoredExceptionHandler(1, AbandonFaultingCall);
   GuardFrame* outer = armed_guard;
   armed_guard = &guard;
+#if defined(__i386__)
+  // 32-bit frame handlers are chained from the thread block; the plug-in's
+  // frames are abandoned with it, so the chain is put back as it was.
+  void* handlers = nullptr;
+  asm volatile("movl %%fs:0, %0" : "=r"(handlers));
+#endif
   RtlCaptureContext(&guard.resume);
   // A fault comes back here with `faulted` set.
   if (!guard.faulted) {
@@ -85,6 +91,9 @@ __attribute__((noinline)) bool RunGuarded(void (*fn)(void*), void* context) {
     fn(context);
     guard.armed = 0;
   }
+#if defined(__i386__)
+  if (guard.faulted) asm volatile("movl %0, %%fs:0" : : "r"(handlers) : "memory");
+#endif
   armed_guard = outer;
   if (handler) RemoveVectoredExceptionHandler(handler);
   return guard.faulted == 0;
