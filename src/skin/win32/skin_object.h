@@ -91,9 +91,6 @@ class SkinObject : public forms::Window, public ScriptNode, protected CommonScan
   SkinObject* ResolveTarget(TargetPath& path, SkinObject*& resolved);
   SkinObject* Target();
   void CutParentBackground();
-  // A playlist or lyric view scrolled by its SCROLLPLAYLIST or SCROLLLYRIC
-  // slider (value 0...100); other kinds do not scroll.
-  virtual void FollowScrollSlider(float /*value*/) {}
 
   // Hands each message to its named handler; a panel passes its mouse
   // messages on to its window through here.

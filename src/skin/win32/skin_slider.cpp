@@ -69,6 +69,17 @@ void SkinSlider::TakeValue(float value) {
 
 void SkinSlider::SetValue(float value) { ReceiveBroadcast(true, Bits(value), command_state()); }
 
+void SkinSlider::LinkScrolledView(ScrolledView& view, SkinObject& /*view_object*/, Command value_name) {
+  scrolled_view_ = &view;
+  common_.function = CommandName(value_name);
+}
+
+void SkinSlider::ShowScrollValue(float percent) {
+  if (dragging()) return;  // the user's drag wins over the view's report
+  TakeValue(percent);
+  DrawSlider();
+}
+
 void SkinSlider::SaveValue() {
   if (saved_) return;
   saved_ = true;
@@ -100,12 +111,14 @@ void SkinSlider::ApplySliderCommand() {
       break;
     }
     case Command::ScrollPlaylist:
-      // Only a view of the right kind follows.
-      if (target && target->kind() == ObjectKind::Playlist) target->FollowScrollSlider(value_);
+    case Command::ScrollLyric: {
+      // The linked view, else a target of the right kind; any other object is left alone.
+      const ObjectKind kind = c == Command::ScrollPlaylist ? ObjectKind::Playlist : ObjectKind::Lyric;
+      ScrolledView* view = scrolled_view_;
+      if (!view && target && target->kind() == kind) view = dynamic_cast<ScrolledView*>(target);
+      if (view) view->ScrollFromSlider(value_);
       break;
-    case Command::ScrollLyric:
-      if (target && target->kind() == ObjectKind::Lyric) target->FollowScrollSlider(value_);
-      break;
+    }
     default:
       break;
   }

@@ -8,13 +8,14 @@
 #include "skin/commands.h"
 #include "skin/script_reader.h"
 #include "skin/slider_logic.h"
+#include "skin/win32/scroll_link.h"
 #include "skin/win32/skin_object.h"
 
 namespace melodeck::skin {
 
 // The decisions are slider_logic's; this class reads the mouse, moves the
 // knob and draws.
-class SkinSlider : public SkinObject {
+class SkinSlider : public SkinObject, public ScrollSlider {
  public:
   // The picture slots of a slider.
   static constexpr int kKnobSlot = 0;
@@ -51,6 +52,10 @@ class SkinSlider : public SkinObject {
   // Anchored sliders: moved with their parent, drawn at their value again.
   void FollowParentResize();
 
+  // A playlist or lyric view that names this slider as its TARGET scrolls by it.
+  void LinkScrolledView(ScrolledView& view, SkinObject& view_object, Command value_name) override;
+  void ShowScrollValue(float percent) override;
+
  protected:
   LRESULT OnSize(const forms::Message& m) override;
   LRESULT OnMouseMove(const forms::Message& m) override;
@@ -71,6 +76,7 @@ class SkinSlider : public SkinObject {
   SliderProperties scripted_;
   Size scripted_size_;
   float value_ = 0.0f;
+  ScrolledView* scrolled_view_ = nullptr;
   int knob_slot_ = kKnobSlot;
   bool saved_ = false;
   bool cursor_hidden_ = false;

@@ -14,6 +14,7 @@
 #include "skin/win32/skin_equalizer.h"
 #include "skin/win32/skin_lyric_view.h"
 #include "skin/win32/skin_playlist_view.h"
+#include "skin/win32/skin_slider.h"
 #include "skin/win32/tests/skin_test_support.h"
 #include "testing/wintest.h"
 
@@ -443,6 +444,33 @@ TEST_F(SkinViewsTest, PlaylistCommandsScrollAndMoveAndTheSliderFollows) {
   wrong->Refresh();
   EXPECT_EQ(set.Find("PANE")->kind(), ObjectKind::Panel);
   EXPECT_EQ(set.Find("PANE")->function(), "");
+}
+
+// The skin's own rectangle slider as the view's TARGET: the view renames it and
+// shows its top row on it; the slider moved by its owner scrolls the view.
+TEST_F(SkinViewsTest, ARealScrollSliderAndItsPlaylistFollowEachOther) {
+  AddRows(30);
+  SkinSet set(host_);
+  ASSERT_TRUE(Load(set, R"(
+OBJECT MAIN = WINDOW { LEFT = 100 ; TOP = 100 ; WIDTH = 300 ; HEIGHT = 200 ; BRUSH_COLOR = 30 , 30 , 30 ;
+  OBJECT LIST = PLAYLIST { LEFT = 10 ; TOP = 10 ; WIDTH = 200 ; HEIGHT = 100 ; ROW_HEIGHT = 10 ; TARGET = SCROLLER ; }
+  OBJECT SCROLLER = SLIDER { DIRECTION = VERTICALRECT ; WAYPOINT = ( 5 , 5 , 0 ) ( 5 , 95 , 100 ) ;
+    LEFT = 220 ; TOP = 10 ; WIDTH = 12 ; HEIGHT = 100 ; BRUSH_COLOR = 90 , 90 , 90 ; PEN_COLOR = 200 , 200 , 200 ; }
+  OBJECT PGDOWN = BUTTON { FUNCTION = PLAYLISTPAGEDOWN ; TARGET = LIST ; LEFT = 250 ; TOP = 10 ; WIDTH = 20 ; HEIGHT = 20 ; }
+}
+)"));
+  auto* list = static_cast<SkinPlaylistView*>(set.Find("LIST"));
+  auto* slider = static_cast<SkinSlider*>(set.Find("SCROLLER"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(slider, nullptr);
+  wintest::Click(set.Find("PGDOWN")->window(), {5, 5});
+  EXPECT_EQ(list->first_shown(), 10);
+  EXPECT_EQ(slider->function(), "SCROLLPLAYLIST");
+  EXPECT_FLOAT_EQ(slider->slider_value(), 50.0f);
+  slider->SetValue(100.0f);
+  EXPECT_EQ(list->first_shown(), 20);
+  slider->SetValue(0.0f);
+  EXPECT_EQ(list->first_shown(), 0);
 }
 
 TEST_F(SkinViewsTest, PlaylistDragScrollsARowPerStepAndEndsOnLostCapture) {
