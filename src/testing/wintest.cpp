@@ -395,7 +395,42 @@ std::vector<int16_t> ReadCapturedSamples() {
   return samples;
 }
 
+uint64_t CapturedByteCount() {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(CaptureFilePath().c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 void ClearCapture() { DeleteFileA(CaptureFilePath().c_str()); }
+
+namespace {
+
+// The session's sound configuration reads a device choice from this file,
+// beside the capture, whenever a program opens the device.
+std::filesystem::path AudioDeviceChoicePath() {
+  return std::filesystem::path(CaptureFilePath()).parent_path() / "device.conf";
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+ScopedAudioDevice::ScopedAudioDevice(AudioDevice device) : previous_(ReadWholeFile(AudioDeviceChoicePath())) {
+  std::ofstream(AudioDeviceChoicePath(), std::ios::binary | std::ios::trunc)
+      << "pcm.!default \"" << (device == AudioDevice::kPaced ? "melodeck_paced" : "melodeck_fast") << "\"\n";
+}
+
+ScopedAudioDevice::~ScopedAudioDevice() {
+  if (previous_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(AudioDeviceChoicePath(), ignored);
+  } else {
+    std::ofstream(AudioDeviceChoicePath(), std::ios::binary | std::ios::trunc) << previous_;
+  }
+}
 
 std::string ScratchDirectory(const std::string& name) {
   std::filesystem::path dir = std::filesystem::path(MELODECK_TEST_TMP_DIR) / name;

@@ -119,10 +119,31 @@ Pixels CaptureScreen(HWND window = nullptr);
 bool SaveBitmap(const Pixels& pixels, const std::string& path);
 
 // The file the session's audio device writes what is played to (16-bit PCM as
-// the player opened the device, no header).
+// the player opened the device, no header). It starts afresh each time a
+// program opens the device.
 std::string CaptureFilePath();
 std::vector<int16_t> ReadCapturedSamples();
+// How much has been played so far (the capture file's size), read cheaply.
+uint64_t CapturedByteCount();
 void ClearCapture();
+
+// The session's two sound devices. Both write to the capture file. The fast one
+// takes samples as fast as a program gives them (a song ends in a moment); the
+// paced one plays them at the pace of a real sound card.
+enum class AudioDevice { kFast, kPaced };
+// Programs started while this lives play through `device`; the test program
+// itself keeps the device it started with (MELODECK_AUDIO_DEVICE=paced in its
+// environment makes that the paced one).
+class ScopedAudioDevice {
+ public:
+  explicit ScopedAudioDevice(AudioDevice device);
+  ~ScopedAudioDevice();
+  ScopedAudioDevice(const ScopedAudioDevice&) = delete;
+  ScopedAudioDevice& operator=(const ScopedAudioDevice&) = delete;
+
+ private:
+  std::string previous_;
+};
 
 // A fresh scratch directory below the build's test directory, named for a test.
 std::string ScratchDirectory(const std::string& name);

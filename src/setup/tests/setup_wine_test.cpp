@@ -204,6 +204,9 @@ TEST_F(SetupWindowTest, AFailedCopyLeavesNoEntryNoPlayerAndNoFolderOfItsOwn) {
   EXPECT_FALSE(fs::exists(target));
   EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_LOCAL_MACHINE, installer_testing::kEntryPath));
 
+  // The key goes to setup's window, whichever window the closed boxes left active.
+  SetForegroundWindow(window);
+  wintest::PumpMessages(50ms);
   wintest::PressKey(VK_ESCAPE);
   EXPECT_EQ(setup.Wait(10s).exit_code, 0u);
 }
