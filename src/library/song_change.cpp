@@ -49,6 +49,19 @@ ChangeTargets ApplyChangedRecord(Playlist& playlist, Playlist& explorer, tagMusi
   return targets;
 }
 
+WriteOutcome WriteEditedRecord(const std::string& path, const EditorFields& fields, tagMusicInformation* record,
+                               FileSystem& files) {
+  std::optional<FileStamp> seen = files.Stamp(path);
+  ReadInformation(*record, path);
+  record->Title = fields.Title;
+  record->Artist = fields.Artist;
+  record->Album = fields.Album;
+  record->Genre = fields.Genre;
+  record->LyricText = fields.LyricText;
+  if (!seen) return record->FileType == kFileTypeUnreadable ? WriteOutcome::kCannotOpen : WriteOutcome::kNotSupported;
+  return WriteInformationChecked(*record, files, seen);
+}
+
 bool ChangeReachesLists(WriteOutcome outcome, int32_t fileType) {
   if (outcome == WriteOutcome::kWritten) return true;
   return outcome == WriteOutcome::kNotSupported && (fileType == kFileTypeWav || fileType == kFileTypeVqf);

@@ -3,6 +3,7 @@
 // current song when it is that file.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,22 @@ void ReceiveChangedRecord(tagMusicInformation& target, const tagMusicInformation
 // Returns the targets so the window can refresh them and call ShowSongInfo.
 ChangeTargets ApplyChangedRecord(Playlist& playlist, Playlist& explorer, tagMusicInformation* currentSong,
                                  const tagMusicInformation& record, const LeadByteRule& rule);
+
+// The Editor page's fields as "Change" takes them.
+struct EditorFields {
+  std::string Title;
+  std::string Artist;
+  std::string Album;
+  std::string Genre;
+  std::string LyricText;
+};
+
+// The writing step of "Change": the record is read anew from path, takes the
+// fields and is written back through the safe writer; a file changed between
+// that read and the write is left alone. *record receives the record as
+// written (or as it would have been), ready for ApplyChangedRecord.
+WriteOutcome WriteEditedRecord(const std::string& path, const EditorFields& fields, tagMusicInformation* record,
+                               FileSystem& files);
 
 // Whether the lists take the record after the write: when it was written, or
 // when the song's kind keeps no information in the file (WAV, VQF). A failed

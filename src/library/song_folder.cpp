@@ -36,8 +36,11 @@ SongFolderReport ReadSongFolder(Playlist& list, const std::string& folder, int s
   std::string directory = IncludeTrailingBackslash(folder);
   bool autoRead = list.AutoRead();
   list.SetAutoRead(true);
+  // One listing serves every pattern: each pattern's songs still come in the
+  // file system's order, and the folder is read once instead of five times.
+  std::vector<FolderEntry> entries = lister.List(directory, kAllEntriesPattern);
   for (std::string_view pattern : kSongPatterns) {
-    for (const FolderEntry& entry : lister.List(directory, pattern)) {
+    for (const FolderEntry& entry : entries) {
       if (entry.IsDirectory || entry.IsHidden || entry.IsSystem || !MatchesSongPattern(entry.Name, pattern)) continue;
       if (list.Count() >= kMaxPlaylistRows) {
         ++report.NotListed;

@@ -16,6 +16,7 @@ namespace melodeck {
 
 // Listed in this order, each in the order the file system gives.
 constexpr std::array<std::string_view, 5> kSongPatterns = {"*.MP3", "*.MP2", "*.SH", "*.WAV", "*.VQF"};
+constexpr std::string_view kAllEntriesPattern = "*";
 
 struct FolderEntry {
   std::string Name;
@@ -28,9 +29,9 @@ struct FolderEntry {
 class SongFolderLister {
  public:
   virtual ~SongFolderLister() = default;
-  // The folder's entries for a "*.EXT" pattern. The system may hand back more
-  // than the pattern means (a short name "A~1.MP3" for "a.mp3x"); the reader
-  // filters them.
+  // The folder's entries for a pattern ("*" or "*.EXT"). The system may hand
+  // back more than the pattern means (a short name "A~1.MP3" for "a.mp3x");
+  // the reader filters them.
   virtual std::vector<FolderEntry> List(const std::string& folder, std::string_view pattern) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "songinfo/file_access.h"
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef _WIN32
@@ -29,6 +30,20 @@ bool MemorySource::ReadAt(int64_t offset, char* buffer, size_t count) {
     return false;
   }
   if (count != 0) std::memcpy(buffer, data_ + offset, count);
+  return true;
+}
+
+bool TailCachedSource::ReadAt(int64_t offset, char* buffer, size_t count) {
+  int64_t size = source_.Size();
+  if (offset < 0 || size < 0 || offset > size || static_cast<uint64_t>(size - offset) < count) return false;
+  int64_t start = size - static_cast<int64_t>(std::min<uint64_t>(tail_size_, static_cast<uint64_t>(size)));
+  if (offset < start) return source_.ReadAt(offset, buffer, count);
+  if (tail_start_ < 0) {
+    tail_.assign(static_cast<size_t>(size - start), '\0');
+    if (!source_.ReadAt(start, tail_.data(), tail_.size())) return false;
+    tail_start_ = start;
+  }
+  if (count != 0) std::memcpy(buffer, tail_.data() + (offset - tail_start_), count);
   return true;
 }
 

@@ -34,6 +34,22 @@ class MemorySource : public ByteSource {
   size_t size_;
 };
 
+// A source whose last bytes are read once, with one read, when a read first
+// falls among them: a tag, its lyric block or a trailer then costs one system
+// call instead of several. Reads elsewhere go to the source as they are.
+class TailCachedSource final : public ByteSource {
+ public:
+  TailCachedSource(ByteSource& source, size_t tailSize) : source_(source), tail_size_(tailSize) {}
+  int64_t Size() override { return source_.Size(); }
+  bool ReadAt(int64_t offset, char* buffer, size_t count) override;
+
+ private:
+  ByteSource& source_;
+  size_t tail_size_;
+  int64_t tail_start_ = -1;  // -1 until the tail has been read
+  std::string tail_;
+};
+
 // One open file, closed when the object goes. Not copyable.
 class FileHandle : public ByteSource {
  public:

@@ -434,8 +434,10 @@ int ReadInformationFrom(tagMusicInformation& info, const std::string& path, Byte
 
 int ReadInformation(tagMusicInformation& info, const std::string& path, ReadProblem* problem) {
   FileHandle file;
-  bool open = file.Open(path, FileHandle::kRead);
-  return ReadInformationFrom(info, path, open ? &file : nullptr, problem);
+  if (!file.Open(path, FileHandle::kRead)) return ReadInformationFrom(info, path, nullptr, problem);
+  // A page's worth holds the tag or trailer and most lyric blocks.
+  TailCachedSource source(file, 4096);
+  return ReadInformationFrom(info, path, &source, problem);
 }
 
 WriteOutcome WriteInformationChecked(const tagMusicInformation& info) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "library/tests/code_page_tables.h"
 
 namespace melodeck {
@@ -101,6 +104,42 @@ TEST(SongChangeTest, OnlyAWriteOrAKindWithoutInformationReachesTheLists) {
   EXPECT_FALSE(ChangeReachesLists(WriteOutcome::kCannotOpen, kFileTypeMpeg));
   EXPECT_FALSE(ChangeReachesLists(WriteOutcome::kWriteFailed, kFileTypeS7));
   EXPECT_FALSE(ChangeReachesLists(WriteOutcome::kFieldTooLong, kFileTypeMpeg));
+  EXPECT_FALSE(ChangeReachesLists(WriteOutcome::kChangedSinceRead, kFileTypeMpeg));
+  EXPECT_FALSE(ChangeReachesLists(WriteOutcome::kReplaceRefused, kFileTypeMpeg));
+}
+
+TEST(SongChangeTest, TheWritingStepReadsAnewTakesTheFieldsAndSaysWhyItFailed) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(MELODECK_TEST_TMP_DIR) / "song_change";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string mp3 = (dir / "a.mp3").string();
+  std::string wav = (dir / "b.wav").string();
+  std::ofstream(mp3, std::ios::binary) << std::string(2000, 'U');
+  std::ofstream(wav, std::ios::binary) << "RIFF";
+  EditorFields fields{"Title", "Artist", "Album", "Pop", "{05}la la"};
+  SystemFileSystem files;
+
+  tagMusicInformation record;
+  record.Volume = 80;
+  EXPECT_EQ(WriteEditedRecord(mp3, fields, &record, files), WriteOutcome::kWritten);
+  EXPECT_EQ(record.Volume, 100) << "read anew";
+  tagMusicInformation back;
+  ASSERT_EQ(ReadInformation(back, mp3), 1);
+  EXPECT_EQ(back.Title, "Title");
+  EXPECT_EQ(back.Genre, "Pop");
+  EXPECT_EQ(back.LyricText, "{05}la la");
+
+  EXPECT_EQ(WriteEditedRecord(wav, fields, &record, files), WriteOutcome::kNotSupported);
+  EXPECT_EQ(record.Title, "Title");
+  EXPECT_EQ(record.FileType, kFileTypeWav);
+  EXPECT_TRUE(ChangeReachesLists(WriteOutcome::kNotSupported, record.FileType));
+
+  EXPECT_EQ(WriteEditedRecord((dir / "gone.mp3").string(), fields, &record, files), WriteOutcome::kCannotOpen);
+  fields.Title.assign(300, 'x');
+  EXPECT_EQ(WriteEditedRecord(mp3, fields, &record, files), WriteOutcome::kFieldTooLong);
+  ASSERT_EQ(ReadInformation(back, mp3), 1);
+  EXPECT_EQ(back.Title, "Title");
 }
 
 }  // namespace

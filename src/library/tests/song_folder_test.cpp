@@ -79,28 +79,29 @@ TEST(SongFolderTest, AMissingFolderGivesAnEmptyList) {
 
 TEST(SongFolderTest, KeepsOnlyOrdinaryFilesWhoseEndingIsThePattern) {
   FakeLister lister;
-  lister.entries["*.MP3"] = {{"a.mp3x"}, {"B.Mp3"}, {"dir.mp3", true}, {"hidden.mp3", false, true},
-                             {"system.mp3", false, false, true}, {"mp3"}};
-  lister.entries["*.SH"] = {{"song.sh"}, {"song.shx"}};
+  lister.entries["*"] = {{"a.mp3x"}, {"B.Mp3"}, {"dir.mp3", true}, {"hidden.mp3", false, true},
+                         {"system.mp3", false, false, true}, {"mp3"}, {"song.sh"}, {"song.shx"}};
   Playlist list;
   ReadSongFolder(list, "C:\\Music", kColumnTitle, lister);
   std::vector<std::string> names = FileNames(list);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"B.Mp3", "song.sh"}));
-  EXPECT_EQ(lister.asked, (std::vector<std::string>{"C:\\Music\\*.MP3", "C:\\Music\\*.MP2", "C:\\Music\\*.SH",
-                                                    "C:\\Music\\*.WAV", "C:\\Music\\*.VQF"}));
+  EXPECT_EQ(lister.asked, (std::vector<std::string>{"C:\\Music\\*"}));
   EXPECT_EQ(list.EntryAt(0)->FilePath.substr(0, 9), "C:\\Music\\");
 }
 
 TEST(SongFolderTest, StopsAt1024RowsAndCountsTheSongsLeftOut) {
   FakeLister lister;
-  for (int i = 0; i < 1030; ++i) lister.entries["*.MP3"].push_back({"song" + std::to_string(i) + ".mp3"});
-  lister.entries["*.WAV"] = {{"x.wav"}, {"y.wav"}, {"z.txt"}};
+  lister.entries["*"] = {{"x.wav"}, {"y.wav"}, {"z.txt"}};
+  for (int i = 0; i < 1030; ++i) lister.entries["*"].push_back({"song" + std::to_string(i) + ".mp3"});
   Playlist list;
   SongFolderReport report = ReadSongFolder(list, "C:\\Big\\", kColumnTitle, lister);
   EXPECT_EQ(list.Count(), kMaxPlaylistRows);
   EXPECT_EQ(report.Listed, kMaxPlaylistRows);
   EXPECT_EQ(report.NotListed, 8);
+  // Each pattern in turn: every .MP3 comes before the .WAV files listed ahead of them.
+  for (int i = 0; i < list.Count(); ++i) EXPECT_TRUE(EndsWithNoCase(list.EntryAt(i)->FilePath, ".MP3")) << i;
+  EXPECT_EQ(lister.asked.size(), 1u);
 }
 
 std::vector<std::string> SplitDeleteList(const std::string& names) {
