@@ -12,8 +12,10 @@ using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using SystemParametersInfoForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
 using SetThreadDpiAwarenessContextFn = void*(WINAPI*)(void*);
 
-// DPI_AWARENESS_CONTEXT_UNAWARE
+// DPI_AWARENESS_CONTEXT_UNAWARE, _PER_MONITOR_AWARE and _PER_MONITOR_AWARE_V2.
 void* const kUnawareContext = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+void* const kPerMonitorContext = reinterpret_cast<void*>(static_cast<intptr_t>(-3));
+void* const kPerMonitorV2Context = reinterpret_cast<void*>(static_cast<intptr_t>(-4));
 
 UINT ScreenDpi() {
   HDC screen = GetDC(nullptr);
@@ -62,12 +64,19 @@ UniqueGdiObject PointFont(const char* face, int points, UINT dpi, bool bold) {
   return UniqueGdiObject(CreateFontIndirectA(&font));
 }
 
-ScopedDpiUnaware::ScopedDpiUnaware() {
+void UseSystemScalingForThread() {
   static const auto set_context = UserFunction<SetThreadDpiAwarenessContextFn>("SetThreadDpiAwarenessContext");
-  if (set_context) previous_ = set_context(kUnawareContext);
+  if (set_context) set_context(kUnawareContext);
 }
 
-ScopedDpiUnaware::~ScopedDpiUnaware() {
+ScopedPerMonitorDpi::ScopedPerMonitorDpi() {
+  static const auto set_context = UserFunction<SetThreadDpiAwarenessContextFn>("SetThreadDpiAwarenessContext");
+  if (!set_context) return;
+  previous_ = set_context(kPerMonitorV2Context);
+  if (!previous_) previous_ = set_context(kPerMonitorContext);
+}
+
+ScopedPerMonitorDpi::~ScopedPerMonitorDpi() {
   static const auto set_context = UserFunction<SetThreadDpiAwarenessContextFn>("SetThreadDpiAwarenessContext");
   if (set_context && previous_) set_context(previous_);
 }

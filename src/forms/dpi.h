@@ -1,7 +1,7 @@
 // Sizes of the native forms follow the monitor's DPI (the program declares
 // itself per-monitor aware); skin windows keep the system's scaling by being
 // made in an unaware context. The calls are looked up at run time, so older
-// systems fall back to the screen's DPI.
+// systems fall back to the screen's DPI and the system's scaling.
 #pragma once
 
 #include <windows.h>
@@ -24,13 +24,18 @@ UniqueGdiObject MessageFont(UINT dpi);
 // A font of the given face, point size and dpi.
 UniqueGdiObject PointFont(const char* face, int points, UINT dpi, bool bold = false);
 
-// Windows made while this lives are scaled by the system (skin windows).
-class ScopedDpiUnaware {
+// Windows a thread makes are scaled by the system from now on (the player's
+// skin windows); the native forms opt out with ScopedPerMonitorDpi.
+void UseSystemScalingForThread();
+
+// Windows made while this lives follow each monitor's DPI themselves (the
+// program's ordinary forms). Their handlers then run in that mode too.
+class ScopedPerMonitorDpi {
  public:
-  ScopedDpiUnaware();
-  ~ScopedDpiUnaware();
-  ScopedDpiUnaware(const ScopedDpiUnaware&) = delete;
-  ScopedDpiUnaware& operator=(const ScopedDpiUnaware&) = delete;
+  ScopedPerMonitorDpi();
+  ~ScopedPerMonitorDpi();
+  ScopedPerMonitorDpi(const ScopedPerMonitorDpi&) = delete;
+  ScopedPerMonitorDpi& operator=(const ScopedPerMonitorDpi&) = delete;
 
  private:
   void* previous_ = nullptr;

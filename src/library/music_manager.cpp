@@ -163,6 +163,7 @@ MusicManager::MusicManager(const std::string& startup_command_line, CommandLineH
   forms::RegisterWindowClass(kClassName, 0, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1)),
                              reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   captions_ = DefaultCaptions();
+  const forms::ScopedPerMonitorDpi per_monitor;
   Create(kClassName, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_APPWINDOW | WS_EX_ACCEPTFILES |
          WS_EX_CONTROLPARENT, CW_USEDEFAULT, CW_USEDEFAULT, 460, 460);
   dpi_ = forms::WindowDpi(Handle());

@@ -56,6 +56,9 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   ManagerPage CurrentPage() const;
   // The item menu at a screen point; from a skin it acts on the playlist.
   void OpenItemMenu(POINT screen_point, bool from_skin);
+  // The Add and Remove menus (the toolbar's, also opened from a skin).
+  void OpenAddMenu(POINT screen_point);
+  void OpenRemoveMenu(POINT screen_point);
   // The "Save" dialog (also the skin's save-playlist command).
   void SavePlaylistDialog();
   // The Configuration window's "AutoRead" option.

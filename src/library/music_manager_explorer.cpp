@@ -47,7 +47,7 @@ void MusicManager::SongListClick() {
 
 void MusicManager::SongListDblClick() {
   const int row = songs_.FirstSelected();
-  const tagMusicInformation* entry = songs_.EntryAt(row);
+  tagMusicInformation* entry = songs_.EntryAt(row);
   if (!entry) return;
   host_->PlaySongFile(*entry);
   songs_.ShowEntry(row);

@@ -14,7 +14,8 @@ class MusicManagerHost {
   virtual void PlayRow(int /*row*/) {}
   // An explorer song played on its own: loaded, played, and the player stops
   // when it ends.
-  virtual void PlaySongFile(const tagMusicInformation& /*song*/) {}
+  // The record may be read again as it loads; the row then shows it.
+  virtual void PlaySongFile(tagMusicInformation& /*song*/) {}
   // The player's current song record; null when there is none.
   virtual tagMusicInformation* CurrentSong() { return nullptr; }
   // The current song's record was replaced by an edited one.

@@ -49,22 +49,30 @@ UINT MusicManager::OpenMenu(const std::vector<std::pair<int, std::string>>& item
 
 void MusicManager::BAddClick() {
   const RECT button = playlist_bar_.ButtonScreenRect(kIdBAdd);
+  OpenAddMenu(POINT{button.left, button.bottom});
+}
+
+void MusicManager::OpenAddMenu(POINT at) {
   const UINT chosen = OpenMenu({{kIdPMOpenFile, Caption("PMOpenFile")},
                                 {kIdPMOpenDirectory, Caption("PMOpenDirectory")},
                                 {0, ""},
                                 {kIdPMAddFile, Caption("PMAddFile")},
                                 {kIdPMAddDirectory, Caption("PMAddDirectory")}},
-                               POINT{button.left, button.bottom});
+                               at);
   if (chosen) RunMenuCommand(static_cast<int>(chosen));
 }
 
 void MusicManager::BRemoveClick() {
   const RECT button = playlist_bar_.ButtonScreenRect(kIdBRemove);
+  OpenRemoveMenu(POINT{button.left, button.bottom});
+}
+
+void MusicManager::OpenRemoveMenu(POINT at) {
   const UINT chosen = OpenMenu({{kIdPMRemoveSelected, Caption("PMRemoveSelected")},
                                 {0, ""},
                                 {kIdPMRemoveAll, Caption("PMRemoveAll")},
                                 {kIdPMRemoveDeadLinks, Caption("PMRemoveDeadLinks")}},
-                               POINT{button.left, button.bottom});
+                               at);
   if (chosen) RunMenuCommand(static_cast<int>(chosen));
 }
 

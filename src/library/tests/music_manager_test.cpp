@@ -181,7 +181,7 @@ class MessageBoxAnswerer {
 class FakeHost final : public MusicManagerHost {
  public:
   void PlayRow(int row) override { played_rows.push_back(row); }
-  void PlaySongFile(const tagMusicInformation& song) override { played_files.push_back(song.FilePath); }
+  void PlaySongFile(tagMusicInformation& song) override { played_files.push_back(song.FilePath); }
   tagMusicInformation* CurrentSong() override { return &current; }
   double PlayPosition() override { return position; }
   void RefreshLyricViews(bool) override { ++lyric_refreshes; }
