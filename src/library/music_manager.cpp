@@ -480,8 +480,12 @@ void MusicManager::LayoutEditorPage() {
   const int info_height = 5 * row + gap;
   const int info_width = page.right - 2 * gap;
   forms::PlaceControl(info_panel_, gap, info_top, info_width, info_height);
-  const int label_width = Scale(50);
   const char* fields[] = {"Title", "Artist", "Album", "Genre", "File"};
+  // The labels' column is as wide as the widest caption (another language may be longer).
+  int label_width = Scale(40);
+  for (const char* field : fields) {
+    label_width = std::max(label_width, forms::TextWidth(controls_[std::string("L") + field]) + Scale(8));
+  }
   int y = 0;
   for (const char* field : fields) {
     forms::PlaceControl(controls_[std::string("L") + field], 0, y + Scale(3), label_width, row - Scale(4));

@@ -519,7 +519,7 @@ TEST_F(MusicManagerWindowTest, ScreenshotsOfEveryPageAtTwoScales) {
   song.LyricText = "{A0}Morning {A4}light\r\ncomes {B2}slowly\r\n";
   AddSongs({song, Song("Harbour", "Sea Lanes", 198, 2), Song("Northbound", "Ann Grey", 311, 4),
             Song("Paper Moon", "Bob Lake", 0, 0)});
-  Model().SetSelected(1, true);
+  Model().SetSelected(0, true);
   const std::string folder = wintest::ScratchDirectory("music_manager_artifacts");
   for (UINT dpi : {96u, 144u}) {
     if (dpi != manager_->Dpi()) {
