@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include "forms/controls.h"
+
 namespace melodeck::forms {
 
 int RunMessageLoop() {
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (TranslateDialogMessage(message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

@@ -1,7 +1,12 @@
 #include "library/music_manager.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
+#include <algorithm>
+
+#include "forms/dialogs.h"
+#include "forms/dpi.h"
 #include "forms/dropped_files.h"
 #include "forms/program_files.h"
 #include "library/music_manager_status.h"
@@ -10,25 +15,162 @@
 namespace melodeck {
 namespace {
 
-constexpr int kStatusPanelRight[] = {80, 190, 370};  // widths 80, 110, 180
+constexpr int kPlaylistColumns = 7;
+constexpr int kSongListColumns = 5;
+const std::vector<int> kStatusPanels = {80, 110, 180};
+constexpr UINT kCheckPanelFocus = WM_APP + 0x311;
+
+const std::map<std::string, std::string>& DefaultCaptions() {
+  static const std::map<std::string, std::string> captions = {
+      {"PagePlaylist", "Playlist"}, {"PageExplorer", "Explorer"}, {"PageEditor", "Editor"},
+      {"BAdd", "Add"}, {"BRemove", "Remove"}, {"BSave", "Save"}, {"BToPlaylist", "To Playlist"},
+      {"BDelete", "Delete"}, {"BUpdate", "Update"}, {"BFolder", "Folder"}, {"BCurrentSong", "Current Song"},
+      {"BChange", "Change"}, {"BFont", "Font"}, {"CWordWrap", "Word Wrap"}, {"CEditMode", "Edit Mode"},
+      {"LTitle", "Title :"}, {"LArtist", "Artist :"}, {"LAlbum", "Album :"}, {"LGenre", "Genre :"},
+      {"LFile", "File :"}, {"GBLyric", "Lyric :"}, {"LVolume", "Volume :"}, {"LSpeed", "Speed :"},
+      {"PMOpenFile", "Open File"}, {"PMOpenDirectory", "Open Directory"}, {"PMAddFile", "Add File"},
+      {"PMAddDirectory", "Add Directory"}, {"PMRemoveSelected", "Remove Selected"}, {"PMRemoveAll", "Remove All"},
+      {"PMRemoveDeadLinks", "Remove Dead Links"}, {"PMPlay", "Play"}, {"PMEdit", "Edit"},
+      {"PMSelectAll", "Select All"}, {"PMToPlaylist", "To Playlist"}, {"PMSortBy", "Sort By"},
+      {"PMSortByTitle", "Title"}, {"PMSortByArtist", "Artist"}, {"PMSortByAlbum", "Album"},
+      {"PMSortByGenre", "Genre"}, {"PMSortByTime", "Time"}, {"PMItemRemoveSelected", "Remove Selected"},
+      {"PMItemRemoveDeadLinks", "Remove Dead Links"}, {"PMDeleteItem", "Delete"}, {"PMVolume", "Volume"},
+      {"PMSpeed", "Speed"}, {"PMVolumeReset", "Reset"}, {"PMVolumeSet", "Set"}, {"PMSpeedReset", "Reset"},
+      {"PMSpeedSet", "Set"},
+      {"PlayList:0", "Title"}, {"PlayList:1", "Artist"}, {"PlayList:2", "Album"}, {"PlayList:3", "Genre"},
+      {"PlayList:4", "Time"}, {"PlayList:5", "Vol"}, {"PlayList:6", "Spd"},
+      {"SongList:0", "Title"}, {"SongList:1", "Artist"}, {"SongList:2", "Album"}, {"SongList:3", "Genre"},
+      {"SongList:4", "Time"}};
+  return captions;
+}
+
+// Toolbar buttons and tabs, which have no window of their own.
+struct BarItem {
+  const char* name;
+  int id;
+};
+constexpr BarItem kPlaylistBarItems[] = {{"BAdd", MusicManager::kIdBAdd},
+                                         {"BRemove", MusicManager::kIdBRemove},
+                                         {"BSave", MusicManager::kIdBSave}};
+
+// One small picture per file kind: a coloured badge with the kind's letter.
+HIMAGELIST MakeKindIcons(UINT dpi) {
+  const int size = forms::ScaleForDpi(16, dpi);
+  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0);
+  struct Kind {
+    COLORREF color;
+    const char* letter;
+  };
+  const Kind kinds[] = {{RGB(150, 150, 150), "?"}, {RGB(41, 128, 185), "M"}, {RGB(39, 174, 96), "S"},
+                        {RGB(22, 160, 133), "S"}, {RGB(211, 84, 0), "W"},  {RGB(142, 68, 173), "V"}};
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  forms::UniqueGdiObject font = forms::PointFont("Tahoma", 7, dpi, true);
+  for (const Kind& kind : kinds) {
+    forms::UniqueGdiObject bitmap(CreateCompatibleBitmap(screen, size, size));
+    {
+      forms::SelectedObject keep_bitmap(dc, bitmap.Get());
+      RECT all{0, 0, size, size};
+      forms::UniqueGdiObject key(CreateSolidBrush(RGB(255, 0, 255)));
+      FillRect(dc, &all, static_cast<HBRUSH>(key.Get()));
+      forms::UniqueGdiObject fill(CreateSolidBrush(kind.color));
+      forms::UniqueGdiObject edge(CreatePen(PS_SOLID, 1, RGB(GetRValue(kind.color) * 3 / 4,
+                                                              GetGValue(kind.color) * 3 / 4,
+                                                              GetBValue(kind.color) * 3 / 4)));
+      forms::SelectedObject keep_fill(dc, fill.Get());
+      forms::SelectedObject keep_edge(dc, edge.Get());
+      const int inset = size / 8;
+      RoundRect(dc, inset, inset, size - inset, size - inset, size / 3, size / 3);
+      forms::SelectedObject keep_font(dc, font.Get());
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB(255, 255, 255));
+      DrawTextA(dc, kind.letter, -1, &all, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    ImageList_AddMasked(list, static_cast<HBITMAP>(bitmap.Get()), RGB(255, 0, 255));
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return list;
+}
+
+// The four move buttons: one or two triangles pointing up or down.
+void DrawArrowButton(const DRAWITEMSTRUCT& item, bool up, bool page) {
+  RECT r = item.rcItem;
+  UINT state = DFCS_BUTTONPUSH;
+  if (item.itemState & ODS_SELECTED) state |= DFCS_PUSHED;
+  DrawFrameControl(item.hDC, &r, DFC_BUTTON, state);
+  const bool enabled = !(item.itemState & ODS_DISABLED);
+  forms::UniqueGdiObject brush(CreateSolidBrush(GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT)));
+  forms::SelectedObject keep_brush(item.hDC, brush.Get());
+  forms::SelectedObject keep_pen(item.hDC, GetStockObject(NULL_PEN));
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  const int half = std::max(2, w / 5);
+  const int tall = std::max(2, h / 5);
+  const int cx = r.left + w / 2 + ((item.itemState & ODS_SELECTED) ? 1 : 0);
+  const int count = page ? 2 : 1;
+  const int total = tall * count + (count - 1);
+  int top = r.top + (h - total) / 2 + ((item.itemState & ODS_SELECTED) ? 1 : 0);
+  for (int i = 0; i < count; ++i, top += tall + 1) {
+    POINT points[3];
+    if (up) {
+      points[0] = {cx, top};
+      points[1] = {cx - half, top + tall};
+      points[2] = {cx + half, top + tall};
+    } else {
+      points[0] = {cx - half, top};
+      points[1] = {cx + half, top};
+      points[2] = {cx, top + tall};
+    }
+    Polygon(item.hDC, points, 3);
+  }
+  if (item.itemState & ODS_FOCUS) {
+    RECT focus = r;
+    InflateRect(&focus, -3, -3);
+    DrawFocusRect(item.hDC, &focus);
+  }
+}
+
+// A window placement is kept only when part of it is on a screen.
+bool IsOnSomeScreen(int left, int top, int width, int height) {
+  RECT r{left, top, left + std::max(width, 1), top + std::max(height, 1)};
+  return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr;
+}
+
+std::string CurrentDirectory() {
+  char buffer[MAX_PATH] = {};
+  const DWORD n = GetCurrentDirectoryA(sizeof(buffer), buffer);
+  return n > 0 && n < sizeof(buffer) ? std::string(buffer, n) : std::string();
+}
 
 }  // namespace
 
+// The explorer's list follows its model as the playlist's follows the playlist.
+class MusicManager::SongListFollower final : public PlaylistListener {
+ public:
+  explicit SongListFollower(MusicManager& owner) : owner_(owner) {}
+  void RowsChanged() override { owner_.SyncListFromModel(owner_.song_list_, owner_.songs_); }
+  void StatusChanged() override { owner_.RefreshStatus(); }
+
+ private:
+  MusicManager& owner_;
+};
+
 MusicManager::MusicManager(const std::string& startup_command_line, CommandLineHandOver hand_over,
-                           StartupText startup_text) {
+                           StartupText startup_text)
+    : song_follower_(std::make_unique<SongListFollower>(*this)) {
+  forms::InitFormControls();
   forms::RegisterWindowClass(kClassName, 0, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1)),
                              reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-  const int left = ReadSetting(settings::kManagerLeft);
-  const int top = ReadSetting(settings::kManagerTop);
-  const int width = ReadSetting(settings::kManagerWidth);
-  const int height = ReadSetting(settings::kManagerHeight);
-  Create(kClassName, kCaption, WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW | WS_EX_ACCEPTFILES, left, top, width, height);
-
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
-  InitCommonControlsEx(&controls);
-  status_bar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Handle(), nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-  if (status_bar_) SendMessageA(status_bar_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(kStatusPanelRight));
+  captions_ = DefaultCaptions();
+  const forms::ScopedPerMonitorDpi per_monitor;
+  Create(kClassName, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_APPWINDOW | WS_EX_ACCEPTFILES |
+         WS_EX_CONTROLPARENT, CW_USEDEFAULT, CW_USEDEFAULT, 460, 460);
+  dpi_ = forms::WindowDpi(Handle());
+  songs_.SetShowVolumeAndSpeed(false);
+  songs_.SetListener(song_follower_.get());
+  CreateControls();
+  ReadSettings();
 
   program_directory_ = forms::ProgramDirectory();
   if (startup_text) startup_text("Loading History...");
@@ -39,56 +181,453 @@ MusicManager::MusicManager(const std::string& startup_command_line, CommandLineH
   } else if (hand_over) {
     hand_over(startup_command_line);
   }
+  SyncListFromModel(play_list_, playlist_);
   RefreshStatus();
+  forms::EnableDialogNavigation(Handle());
 }
 
 MusicManager::~MusicManager() {
-  RECT r{};
+  WriteSettings();
+  playlist_.SetListener(nullptr);
+  songs_.SetListener(nullptr);
+  playlist_.SetPlayback(nullptr);
+  playlist_.SaveHistory(program_directory_);
+  Destroy();
+  if (icons_) ImageList_Destroy(icons_);
+}
+
+int MusicManager::Scale(int design) const { return forms::ScaleForDpi(design, dpi_); }
+
+void MusicManager::SetHost(MusicManagerHost* host) { host_ = host ? host : &default_host_; }
+
+// ---- creation --------------------------------------------------------------
+
+void MusicManager::CreateControls() {
+  status_.Create(Handle());
+  status_.SetPanels(kStatusPanels, dpi_);
+  pages_.Create(Handle(), kIdTabs);
+  HWND playlist_page = pages_.AddPage(Caption("PagePlaylist"));
+  HWND explorer_page = pages_.AddPage(Caption("PageExplorer"));
+  HWND editor_page = pages_.AddPage(Caption("PageEditor"));
+  icons_ = MakeKindIcons(dpi_);
+  CreatePlaylistPage(playlist_page);
+  CreateExplorerPage(explorer_page);
+  CreateEditorPage(editor_page);
+  ApplyFonts();
+  pages_.Select(0);
+}
+
+void MusicManager::CreatePlaylistPage(HWND page) {
+  playlist_bar_.Create(page, kIdPlaylistBar);
+  playlist_bar_.AddButton(kIdBAdd, Caption("BAdd"), true);
+  playlist_bar_.AddButton(kIdBRemove, Caption("BRemove"), true);
+  playlist_bar_.AddButton(kIdBSave, Caption("BSave"));
+  const std::pair<const char*, int> arrows[] = {
+      {"BUp", kIdBUp}, {"BDown", kIdBDown}, {"BPageUp", kIdBPageUp}, {"BPageDown", kIdBPageDown}};
+  for (const auto& [name, id] : arrows) {
+    controls_[name] = forms::CreateChild(page, WC_BUTTONA, "", WS_TABSTOP | BS_OWNERDRAW, id);
+  }
+  std::vector<forms::ReportColumn> columns;
+  const int widths[] = {160, 80, 80, 60, 45, 35, 35};
+  for (int i = 0; i < kPlaylistColumns; ++i) columns.push_back({Caption("PlayList:" + std::to_string(i)), widths[i]});
+  play_list_.Create(page, kIdPlayList, columns, icons_);
+  controls_["PlayList"] = play_list_.Handle();
+  // The skin's views select rows in the model too; the list catches up before it paints.
+  forms::SetBeforePaint(play_list_.Handle(), [this] { SyncSelection(play_list_, playlist_); });
+
+  volume_panel_ = forms::CreatePagePanel(page);
+  SetWindowLongPtrA(volume_panel_, GWL_STYLE, GetWindowLongPtrA(volume_panel_, GWL_STYLE) | WS_BORDER);
+  controls_["LVolume"] = forms::CreateLabel(volume_panel_, Caption("LVolume"));
+  controls_["LSpeed"] = forms::CreateLabel(volume_panel_, Caption("LSpeed"));
+  for (const auto& [name, id] : {std::pair<const char*, int>{"EVolume", kIdEVolume}, {"ESpeed", kIdESpeed}}) {
+    HWND edit = forms::CreateEdit(volume_panel_, id, 5);
+    forms::SetKeyHook(edit, [this](UINT message, WPARAM key) {
+      if (message != WM_KEYDOWN) return message == WM_CHAR && (key == '\r' || key == 27);
+      if (key == VK_RETURN) {
+        VolumeSpeedPanelEnter();
+        return true;
+      }
+      if (key == VK_ESCAPE) {
+        HideVolumeSpeedPanel();
+        return true;
+      }
+      return false;
+    });
+    controls_[name] = edit;
+  }
+  ShowWindow(volume_panel_, SW_HIDE);
+}
+
+void MusicManager::CreateExplorerPage(HWND page) {
+  const std::pair<const char*, int> buttons[] = {
+      {"BToPlaylist", kIdBToPlaylist}, {"BDelete", kIdBDelete}, {"BUpdate", kIdBUpdate}, {"BFolder", kIdBFolder}};
+  for (const auto& [name, id] : buttons) controls_[name] = forms::CreateButton(page, Caption(name), id);
+  std::vector<forms::ReportColumn> columns;
+  const int widths[] = {200, 80, 80, 60, 45};
+  for (int i = 0; i < kSongListColumns; ++i) columns.push_back({Caption("SongList:" + std::to_string(i)), widths[i]});
+  song_list_.Create(page, kIdSongList, columns, icons_);
+  controls_["SongList"] = song_list_.Handle();
+}
+
+void MusicManager::CreateEditorPage(HWND page) {
+  const std::pair<const char*, int> buttons[] = {
+      {"BCurrentSong", kIdBCurrentSong}, {"BChange", kIdBChange}, {"BFont", kIdBFont}};
+  for (const auto& [name, id] : buttons) controls_[name] = forms::CreateButton(page, Caption(name), id);
+  controls_["CWordWrap"] = forms::CreateCheckBox(page, Caption("CWordWrap"), kIdCWordWrap);
+  controls_["CEditMode"] = forms::CreateCheckBox(page, Caption("CEditMode"), kIdCEditMode);
+  info_panel_ = forms::CreatePagePanel(page);
+  ShowWindow(info_panel_, SW_SHOW);
+  const std::pair<const char*, int> fields[] = {
+      {"Title", kIdETitle}, {"Artist", kIdEArtist}, {"Album", kIdEAlbum}, {"Genre", kIdEGenre}, {"File", kIdEFile}};
+  for (const auto& [name, id] : fields) {
+    const std::string label = std::string("L") + name;
+    controls_[label] = forms::CreateLabel(info_panel_, Caption(label));
+    HWND edit = forms::CreateEdit(info_panel_, id, kMaxFieldText, id == kIdEFile ? ES_READONLY : 0);
+    controls_[std::string("E") + name] = edit;
+  }
+  controls_["GBLyric"] = forms::CreateGroupBox(page, Caption("GBLyric"));
+  lyric_bar_.Create(page, kIdLyricBar);
+  const std::pair<const char*, int> tools[] = {{"wtc (f1)", kIdWtc}, {"ctc (f2)", kIdCtc},
+                                               {"clear tc (f3)", kIdClearTc}, {"update (f4)", kIdUpdate},
+                                               {"<<", kIdPrevWord}, {"<-", kIdPrevChar},
+                                               {"->", kIdNextChar}, {">>", kIdNextWord}};
+  for (const auto& [text, id] : tools) lyric_bar_.AddButton(id, text);
+  ShowWindow(lyric_bar_.Handle(), SW_HIDE);
+  CreateLyricBoxes();
+}
+
+void MusicManager::ApplyFonts() {
+  font_ = form_font_name_.empty() ? forms::MessageFont(dpi_) : forms::PointFont(form_font_name_.c_str(), 8, dpi_);
+  forms::SetFontOfChildren(Handle(), static_cast<HFONT>(font_.Get()));
+  lyric_font_ = forms::PointFont(lyric_font_name_.c_str(), lyric_font_size_, dpi_);
+  if (lyric_) forms::SetControlFont(lyric_, static_cast<HFONT>(lyric_font_.Get()));
+  if (lyric_ro_) forms::SetControlFont(lyric_ro_, static_cast<HFONT>(lyric_font_.Get()));
+  playlist_bar_.Resize();
+  lyric_bar_.Resize();
+}
+
+// ---- settings --------------------------------------------------------------
+
+void MusicManager::ReadSettings() {
+  word_wrap_ = ReadSetting(settings::kWordWrap) != 0;
+  forms::SetChecked(controls_["CWordWrap"], word_wrap_);
+  CreateLyricBoxes();
+  lyric_font_color_ = static_cast<COLORREF>(ReadIntSetting(settings::kSectionMusicManager,
+                                                           settings::kEditorFontColorName,
+                                                           static_cast<int32_t>(lyric_font_color_), false));
+  lyric_font_name_ = ReadTextSetting(settings::kSectionMusicManager, settings::kEditorFontNameName,
+                                     lyric_font_name_, false);
+  lyric_font_size_ = ReadIntSetting(settings::kSectionMusicManager, settings::kEditorFontSizeName, lyric_font_size_,
+                                    false);
+  if (lyric_font_size_ < 4 || lyric_font_size_ > 72) lyric_font_size_ = 10;
+  ApplyFonts();
+
+  int left = ReadSetting(settings::kManagerLeft);
+  int top = ReadSetting(settings::kManagerTop);
+  int width = std::max(ReadSetting(settings::kManagerWidth), kMinimumSize);
+  int height = std::max(ReadSetting(settings::kManagerHeight), kMinimumSize);
+  if (!IsOnSomeScreen(left, top, width, height)) {
+    left = settings::kManagerLeft.default_value;
+    top = settings::kManagerTop.default_value;
+  }
+  SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+
+  auto read_block = [](const settings::BlockSetting& setting) {
+    std::vector<uint8_t> block(setting.size);
+    ReadBlockSetting(setting.section, setting.name, block.data(), block.size());
+    return block;
+  };
+  ApplyColumnLayout(play_list_, DecodeColumnLayout(read_block(settings::kPlaylistSetting), kPlaylistColumns, true),
+                    true);
+  ApplyColumnLayout(song_list_, DecodeColumnLayout(read_block(settings::kSonglistSetting), kSongListColumns, false),
+                    false);
+  sort_mode_ = ReadIntSetting(settings::kSectionMusicManager, settings::kSortModeName, 0, false);
+  if (sort_mode_ < 0 || sort_mode_ >= kSongListColumns) sort_mode_ = 0;
+  song_list_.SetSortArrow(sort_mode_, true);
+
+  const std::string current = CurrentDirectory();
+  dir_music_ = WithTrailingBackslash(ReadSetting(settings::kDirMusic, current));
+  dir_open_file_ = ReadSetting(settings::kManagerDirOpenFile, current);
+  dir_save_playlist_ = ReadSetting(settings::kPlayerDirOpenFile, current);
+}
+
+void MusicManager::WriteSettings() {
+  if (!Handle()) return;
+  WriteBlockSetting(settings::kPlaylistSetting.section, settings::kPlaylistSetting.name,
+                    EncodeColumnLayout(CurrentColumnLayout(play_list_)).data(), settings::kPlaylistSetting.size);
+  WriteBlockSetting(settings::kSonglistSetting.section, settings::kSonglistSetting.name,
+                    EncodeColumnLayout(CurrentColumnLayout(song_list_)).data(), settings::kSonglistSetting.size);
+  WriteIntSetting(settings::kSectionMusicManager, settings::kSortModeName, sort_mode_);
   WINDOWPLACEMENT placement{};
   placement.length = sizeof(placement);
-  if (Handle() && GetWindowPlacement(Handle(), &placement)) {
-    r = placement.rcNormalPosition;
+  if (GetWindowPlacement(Handle(), &placement)) {
+    const RECT& r = placement.rcNormalPosition;
     WriteSetting(settings::kManagerLeft, r.left);
     WriteSetting(settings::kManagerTop, r.top);
     WriteSetting(settings::kManagerWidth, r.right - r.left);
     WriteSetting(settings::kManagerHeight, r.bottom - r.top);
   }
-  playlist_.SetListener(nullptr);
-  playlist_.SetPlayback(nullptr);
-  playlist_.SaveHistory(program_directory_);
-  Destroy();
+  WriteSetting(settings::kDirMusic, dir_music_);
+  WriteSetting(settings::kWordWrap, word_wrap_ ? 1 : 0);
+  WriteIntSetting(settings::kSectionMusicManager, settings::kEditorFontColorName,
+                  static_cast<int32_t>(lyric_font_color_));
+  WriteTextSetting(settings::kSectionMusicManager, settings::kEditorFontNameName, lyric_font_name_);
+  WriteIntSetting(settings::kSectionMusicManager, settings::kEditorFontSizeName, lyric_font_size_);
+}
+
+void MusicManager::ApplyColumnLayout(forms::ReportList& list, const ColumnLayout& layout, bool) {
+  list.SetColumnOrder(layout.Order);
+  for (size_t i = 0; i < layout.Widths.size(); ++i) {
+    if (layout.Widths[i] > 0) list.SetColumnWidth(static_cast<int>(i), Scale(layout.Widths[i]));
+  }
+}
+
+ColumnLayout MusicManager::CurrentColumnLayout(const forms::ReportList& list) const {
+  ColumnLayout layout;
+  layout.Order = list.ColumnOrder();
+  // Widths are kept at 96 DPI, so a move to another screen keeps the look.
+  for (int i = 0; i < list.ColumnCount(); ++i) {
+    layout.Widths.push_back(std::max(1, forms::UnscaleForDpi(list.ColumnWidth(i), dpi_)));
+  }
+  return layout;
+}
+
+void MusicManager::SetAutoRead(bool on) {
+  WriteSetting(settings::kAutoRead, on ? 1 : 0);
+  playlist_.SetAutoRead(on);
+}
+
+// ---- layout ----------------------------------------------------------------
+
+void MusicManager::FormResize() {
+  if (!status_.Handle()) return;
+  SendMessageA(status_.Handle(), WM_SIZE, 0, 0);
+  RECT client;
+  GetClientRect(Handle(), &client);
+  const int margin = Scale(4);
+  RECT area{client.left + margin, client.top + margin, client.right - margin,
+            client.bottom - status_.Height() - margin / 2};
+  pages_.Place(area);
+  LayoutPlaylistPage();
+  LayoutExplorerPage();
+  LayoutEditorPage();
+}
+
+void MusicManager::LayoutPlaylistPage() {
+  RECT page;
+  GetClientRect(pages_.Page(0), &page);
+  const int gap = Scale(4);
+  const int bar_height = std::max(playlist_bar_.Height(), Scale(24));
+  const int arrow = bar_height;
+  const int arrows_width = 4 * arrow + 3 * Scale(2);
+  forms::PlaceControl(playlist_bar_.Handle(), gap, gap, page.right - arrows_width - 3 * gap, bar_height);
+  int x = page.right - gap - arrows_width;
+  for (const char* name : {"BUp", "BDown", "BPageUp", "BPageDown"}) {
+    forms::PlaceControl(controls_[name], x, gap, arrow, arrow);
+    x += arrow + Scale(2);
+  }
+  const int list_top = gap * 2 + bar_height;
+  forms::PlaceControl(play_list_.Handle(), gap, list_top, page.right - 2 * gap, page.bottom - list_top - gap);
+  // The input panel, centred over the list.
+  const int panel_width = Scale(180);
+  const int panel_height = Scale(64);
+  const int px = gap + (page.right - 2 * gap - panel_width) / 2;
+  const int py = list_top + (page.bottom - list_top - gap - panel_height) / 2;
+  SetWindowPos(volume_panel_, HWND_TOP, px, py, panel_width, panel_height, SWP_NOACTIVATE);
+  const int label_width = Scale(60);
+  const int row = Scale(22);
+  forms::PlaceControl(controls_["LVolume"], Scale(10), Scale(10) + Scale(3), label_width, row);
+  forms::PlaceControl(controls_["EVolume"], Scale(10) + label_width, Scale(8), Scale(90), row);
+  forms::PlaceControl(controls_["LSpeed"], Scale(10), Scale(10) + row + Scale(5), label_width, row);
+  forms::PlaceControl(controls_["ESpeed"], Scale(10) + label_width, Scale(8) + row + Scale(4), Scale(90), row);
+}
+
+void MusicManager::LayoutExplorerPage() {
+  RECT page;
+  GetClientRect(pages_.Page(1), &page);
+  const int gap = Scale(4);
+  const int button_height = Scale(25);
+  const int button_width = Scale(80);
+  int x = gap;
+  for (const char* name : {"BToPlaylist", "BDelete", "BUpdate", "BFolder"}) {
+    forms::PlaceControl(controls_[name], x, gap, button_width, button_height);
+    x += button_width + gap;
+  }
+  const int list_top = gap * 2 + button_height;
+  forms::PlaceControl(song_list_.Handle(), gap, list_top, page.right - 2 * gap, page.bottom - list_top - gap);
+}
+
+void MusicManager::LayoutEditorPage() {
+  RECT page;
+  GetClientRect(pages_.Page(2), &page);
+  const int gap = Scale(4);
+  const int button_height = Scale(25);
+  int x = gap;
+  const std::pair<const char*, int> buttons[] = {{"BCurrentSong", 90}, {"BChange", 70}, {"BFont", 60}};
+  for (const auto& [name, width] : buttons) {
+    forms::PlaceControl(controls_[name], x, gap, Scale(width), button_height);
+    x += Scale(width) + gap;
+  }
+  for (const char* name : {"CWordWrap", "CEditMode"}) {
+    // The box, a gap and the caption.
+    const int width = forms::TextWidth(controls_[name]) + Scale(24);
+    forms::PlaceControl(controls_[name], x + gap, gap, width, button_height);
+    x += width + gap;
+  }
+
+  const int row = Scale(23);
+  const int info_top = gap * 2 + button_height;
+  const int info_height = 5 * row + gap;
+  const int info_width = page.right - 2 * gap;
+  forms::PlaceControl(info_panel_, gap, info_top, info_width, info_height);
+  const char* fields[] = {"Title", "Artist", "Album", "Genre", "File"};
+  // The labels' column is as wide as the widest caption (another language may be longer).
+  int label_width = Scale(40);
+  for (const char* field : fields) {
+    label_width = std::max(label_width, forms::TextWidth(controls_[std::string("L") + field]) + Scale(8));
+  }
+  int y = 0;
+  for (const char* field : fields) {
+    forms::PlaceControl(controls_[std::string("L") + field], 0, y + Scale(3), label_width, row - Scale(4));
+    const int left = label_width;
+    forms::PlaceControl(controls_[std::string("E") + field], left, y, EditorFieldWidth(info_width, left),
+                        row - Scale(2));
+    y += row;
+  }
+  const int group_top = info_top + info_height + gap;
+  const int group_height = page.bottom - group_top - gap;
+  forms::PlaceControl(controls_["GBLyric"], gap, group_top, page.right - 2 * gap, group_height);
+  const int inner_left = gap * 3;
+  const int inner_width = page.right - 6 * gap;
+  int box_top = group_top + Scale(18);
+  if (edit_mode_) {
+    const int bar_height = std::max(lyric_bar_.Height(), Scale(22));
+    forms::PlaceControl(lyric_bar_.Handle(), inner_left, box_top, inner_width, bar_height);
+    box_top += bar_height + gap;
+  }
+  const int box_height = group_top + group_height - gap * 2 - box_top;
+  forms::PlaceControl(lyric_, inner_left, box_top, inner_width, box_height);
+  forms::PlaceControl(lyric_ro_, inner_left, box_top, inner_width, box_height);
+}
+
+void MusicManager::FormDpiChanged(UINT dpi, const RECT* suggested) {
+  // Column widths keep their design size at the new DPI.
+  const ColumnLayout playlist_layout = CurrentColumnLayout(play_list_);
+  const ColumnLayout songs_layout = CurrentColumnLayout(song_list_);
+  dpi_ = dpi;
+  status_.SetPanels(kStatusPanels, dpi_);
+  if (icons_) ImageList_Destroy(icons_);
+  icons_ = MakeKindIcons(dpi_);
+  SendMessageA(play_list_.Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(icons_));
+  SendMessageA(song_list_.Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(icons_));
+  ApplyFonts();
+  ApplyColumnLayout(play_list_, playlist_layout, true);
+  ApplyColumnLayout(song_list_, songs_layout, false);
+  if (suggested) {
+    SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  FormResize();
+  InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+// ---- pages and status ------------------------------------------------------
+
+ManagerPage MusicManager::CurrentPage() const { return static_cast<ManagerPage>(std::max(0, pages_.Current())); }
+
+void MusicManager::ShowPage(ManagerPage page) {
+  pages_.Select(static_cast<int>(page));
+  PagesChange();
+}
+
+void MusicManager::PagesChange() {
+  if (CurrentPage() == ManagerPage::kExplorer && !explorer_filled_) ReadMusicDirectory();
+  LayoutEditorPage();
+  RefreshStatus();
 }
 
 void MusicManager::ShowPlaylistPage() {
   if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
   ShowWindow(Handle(), SW_SHOW);
+  ShowPage(ManagerPage::kPlaylist);
+  SetForegroundWindow(Handle());
+}
+
+void MusicManager::ShowSongEditor() {
+  if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+  ShowWindow(Handle(), SW_SHOW);
+  BCurrentSongClick();
+  ShowPage(ManagerPage::kEditor);
   SetForegroundWindow(Handle());
 }
 
 void MusicManager::RefreshStatus() {
-  if (!status_bar_) return;
-  SendMessageA(status_bar_, SB_SETTEXTA, 0 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(StatusText(0).c_str()));
-  SendMessageA(status_bar_, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(""));
-  SendMessageA(status_bar_, SB_SETTEXTA, 2, reinterpret_cast<LPARAM>(StatusText(2).c_str()));
+  if (!status_.Handle()) return;
+  for (int panel = 0; panel < 3; ++panel) status_.SetText(panel, StatusText(panel), panel < 2);
 }
 
 std::string MusicManager::StatusText(int panel) const {
-  switch (panel) {
-    case 0:
-      return PlaylistSongCountText(playlist_);
-    case 2:
-      return PlaylistTotalTimeText(playlist_);
+  switch (CurrentPage()) {
+    case ManagerPage::kPlaylist:
+      if (panel == 0) return PlaylistSongCountText(playlist_);
+      if (panel == 2) return PlaylistTotalTimeText(playlist_);
+      return {};
+    case ManagerPage::kExplorer:
+      if (panel == 0) return ExplorerSongCountText(songs_.Count());
+      if (panel == 1) return status_reading_;
+      return ExplorerFolderText(dir_music_, explorer_not_listed_);
     default:
       return {};
   }
 }
 
-void MusicManager::FormDropFiles(HDROP drop) {
-  playlist_.AddDroppedNames(forms::TakeDroppedNames(drop, kMaxDroppedName), false);
+// ---- captions ----------------------------------------------------------------
+
+std::string MusicManager::Caption(const std::string& name) const {
+  const auto found = captions_.find(name);
+  return found == captions_.end() ? std::string() : found->second;
 }
 
-void MusicManager::FormResize() {
-  if (status_bar_) SendMessageA(status_bar_, WM_SIZE, 0, 0);
+std::string MusicManager::MenuCaption(const std::string& name) const { return Caption(name); }
+
+HWND MusicManager::ControlHandle(const std::string& name) const {
+  const auto found = controls_.find(name);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+bool MusicManager::SetControlCaption(const std::string& name, const std::string& caption) {
+  if (captions_.find(name) == captions_.end()) return false;
+  captions_[name] = caption;
+  const char* pages[] = {"PagePlaylist", "PageExplorer", "PageEditor"};
+  for (int i = 0; i < 3; ++i) {
+    if (name == pages[i]) pages_.SetCaption(i, caption);
+  }
+  for (const BarItem& item : kPlaylistBarItems) {
+    if (name == item.name) {
+      playlist_bar_.SetButtonText(item.id, caption);
+      LayoutPlaylistPage();
+    }
+  }
+  const size_t colon = name.find(':');
+  if (colon != std::string::npos) {
+    const int column = std::stoi(name.substr(colon + 1));
+    (name.compare(0, colon, "PlayList") == 0 ? play_list_ : song_list_).SetColumnCaption(column, caption);
+  } else if (HWND control = ControlHandle(name)) {
+    SetWindowTextA(control, caption.c_str());
+  }
+  return true;
+}
+
+void MusicManager::SetFormFontName(const std::string& font_name) {
+  form_font_name_ = font_name;
+  ApplyFonts();
+  FormResize();
+}
+
+// ---- messages ----------------------------------------------------------------
+
+void MusicManager::FormDropFiles(HDROP drop) {
+  playlist_.AddDroppedNames(forms::TakeDroppedNames(drop, kMaxDroppedName), false);
 }
 
 LRESULT MusicManager::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -109,9 +648,248 @@ LRESULT MusicManager::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_DROPFILES:
       FormDropFiles(reinterpret_cast<HDROP>(wparam));
       return 0;
+    case WM_NOTIFY:
+      return FormNotify(reinterpret_cast<NMHDR*>(lparam));
+    case WM_COMMAND:
+      FormCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
+      return 0;
+    case WM_CONTEXTMENU: {
+      const auto from = reinterpret_cast<HWND>(wparam);
+      if (from != play_list_.Handle() && from != song_list_.Handle()) break;
+      POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      if (at.x == -1 && at.y == -1) {  // the menu key: at the focused row
+        const forms::ReportList& list = from == play_list_.Handle() ? play_list_ : song_list_;
+        RECT cell = list.CellRect(std::max(0, list.FocusedRow()), 0);
+        at = {cell.left + Scale(8), cell.bottom};
+        ClientToScreen(from, &at);
+      }
+      OpenItemMenu(at, false);
+      return 0;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      const int id = static_cast<int>(item->CtlID);
+      if (id < kIdBUp || id > kIdBPageDown) break;
+      DrawArrowButton(*item, id == kIdBUp || id == kIdBPageUp, id == kIdBPageUp || id == kIdBPageDown);
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC:
+      // The read-only "File :" field is written in blue.
+      if (reinterpret_cast<HWND>(lparam) == ControlHandle("EFile")) {
+        const auto dc = reinterpret_cast<HDC>(wparam);
+        SetTextColor(dc, RGB(0, 0, 255));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      if (reinterpret_cast<HWND>(lparam) == lyric_ro_) {
+        const auto dc = reinterpret_cast<HDC>(wparam);
+        SetTextColor(dc, lyric_font_color_);
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
+    case WM_CTLCOLOREDIT:
+      if (reinterpret_cast<HWND>(lparam) == lyric_) {
+        const auto dc = reinterpret_cast<HDC>(wparam);
+        SetTextColor(dc, lyric_font_color_);
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
+    case kCheckPanelFocus: {
+      const HWND focus = GetFocus();
+      if (focus != ControlHandle("EVolume") && focus != ControlHandle("ESpeed")) HideVolumeSpeedPanel();
+      return 0;
+    }
+    case forms::kNextPageMessage: {
+      const int count = pages_.Count();
+      ShowPage(static_cast<ManagerPage>((pages_.Current() + (wparam ? 1 : count - 1)) % count));
+      return 0;
+    }
+    case WM_DPICHANGED:
+      FormDpiChanged(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      return 0;
     default:
-      return DefaultHandler(message, wparam, lparam);
+      break;
+  }
+  return DefaultHandler(message, wparam, lparam);
+}
+
+void MusicManager::FormCommand(int id, int code, HWND) {
+  if ((id == kIdEVolume || id == kIdESpeed) && code == EN_KILLFOCUS) {
+    // Leaving the panel hides it; the focus may only be passing to its other field.
+    PostMessageA(Handle(), kCheckPanelFocus, 0, 0);
+    return;
+  }
+  if (code != BN_CLICKED && code != 0) return;
+  switch (id) {
+    case kIdBAdd: BAddClick(); return;
+    case kIdBRemove: BRemoveClick(); return;
+    case kIdBSave: BSaveClick(); return;
+    case kIdBUp: case kIdBDown: case kIdBPageUp: case kIdBPageDown: BMoveClick(id); return;
+    case kIdBToPlaylist: BToPlaylistClick(); return;
+    case kIdBDelete: BDeleteClick(); return;
+    case kIdBUpdate: BUpdateClick(); return;
+    case kIdBFolder: BFolderClick(); return;
+    case kIdBCurrentSong: BCurrentSongClick(); return;
+    case kIdBChange: BChangeClick(); return;
+    case kIdBFont: BFontClick(); return;
+    case kIdCWordWrap: CWordWrapClick(); return;
+    case kIdCEditMode: CEditModeClick(); return;
+    default:
+      if (id >= kIdWtc && id <= kIdNextWord) RunLyricCommand(id);
+      return;
   }
 }
+
+LRESULT MusicManager::FormNotify(NMHDR* header) {
+  const bool playlist = header->idFrom == kIdPlayList;
+  const bool explorer = header->idFrom == kIdSongList;
+  if (header->idFrom == kIdTabs && header->code == TCN_SELCHANGE) {
+    ShowPage(static_cast<ManagerPage>(pages_.Current()));
+    return 0;
+  }
+  if (header->code == TBN_DROPDOWN) {
+    const int id = reinterpret_cast<NMTOOLBARA*>(header)->iItem;
+    if (id == kIdBAdd) BAddClick();
+    if (id == kIdBRemove) BRemoveClick();
+    return TBDDRET_DEFAULT;
+  }
+  if (!playlist && !explorer) return 0;
+  forms::ReportList& view = playlist ? play_list_ : song_list_;
+  Playlist& model = playlist ? playlist_ : songs_;
+  switch (header->code) {
+    case LVN_GETDISPINFOA:
+      FillCell(model, reinterpret_cast<NMLVDISPINFOA*>(header));
+      return 0;
+    case LVN_ITEMCHANGED: {
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+      if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED)) {
+        ListSelectionChanged(view, model, change->iItem, change->iItem, change->iItem < 0);
+      }
+      return 0;
+    }
+    case LVN_ODSTATECHANGED: {
+      const auto* change = reinterpret_cast<NMLVODSTATECHANGE*>(header);
+      ListSelectionChanged(view, model, change->iFrom, change->iTo, false);
+      return 0;
+    }
+    case LVN_COLUMNCLICK: {
+      const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+      if (playlist) PlayListColumnClick(column);
+      else SongListColumnClick(column);
+      return 0;
+    }
+    case NM_CLICK:
+      if (playlist) {
+        PlayListClick();
+        PlayListMouseUp();
+      } else {
+        SongListClick();
+      }
+      return 0;
+    case NM_RCLICK:
+      if (playlist) PlayListMouseUp();
+      return 0;
+    case NM_DBLCLK:
+      if (playlist) PlayListDblClick();
+      else SongListDblClick();
+      return 0;
+    case LVN_KEYDOWN:
+      ListKeyDown(explorer, reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// ---- the two lists -------------------------------------------------------------
+
+void MusicManager::FillCell(const Playlist& model, NMLVDISPINFOA* info) const {
+  LVITEMA& item = info->item;
+  const PlaylistRow* row = model.RowAt(item.iItem);
+  if (!row) return;
+  if (item.mask & LVIF_TEXT) {
+    const std::string& text = item.iSubItem == 0 ? row->Caption
+                                                 : row->SubItems[static_cast<size_t>(item.iSubItem - 1) %
+                                                                 row->SubItems.size()];
+    lstrcpynA(item.pszText, text.c_str(), item.cchTextMax);
+  }
+  if (item.mask & LVIF_IMAGE) item.iImage = row->Icon >= 0 ? row->Icon : I_IMAGENONE;
+}
+
+void MusicManager::SyncListFromModel(forms::ReportList& view, const Playlist& model) {
+  if (!view.Handle()) return;
+  mirroring_ = true;
+  const int count = model.Count();
+  if (SendMessageA(view.Handle(), LVM_GETITEMCOUNT, 0, 0) != count) view.SetRowCount(count);
+  mirroring_ = false;
+  SyncSelection(view, model);
+  InvalidateRect(view.Handle(), nullptr, FALSE);
+}
+
+void MusicManager::SyncSelection(forms::ReportList& view, const Playlist& model) {
+  mirroring_ = true;
+  for (int row = 0; row < model.Count(); ++row) {
+    const bool selected = model.IsSelected(row);
+    if (view.IsSelected(row) != selected) view.SetSelected(row, selected);
+  }
+  mirroring_ = false;
+}
+
+void MusicManager::ListSelectionChanged(forms::ReportList& view, Playlist& model, int first, int last, bool all) {
+  if (mirroring_) return;
+  if (all) {
+    first = 0;
+    last = model.Count() - 1;
+  }
+  for (int row = std::max(first, 0); row <= last && row < model.Count(); ++row) {
+    model.SetSelected(row, view.IsSelected(row));
+  }
+}
+
+bool MusicManager::ListKeyDown(bool explorer, WORD key) {
+  const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (control && key == 'A') {
+    SelectAll(explorer);
+    return true;
+  }
+  switch (key) {
+    case VK_RETURN:
+      if (explorer) SongListDblClick();
+      else PlayListDblClick();
+      return true;
+    case VK_DELETE:
+      if (explorer) BDeleteClick();
+      else playlist_.RemoveSelected();
+      return true;
+    case VK_F5:
+      if (explorer) ReadMusicDirectory();
+      else RowsChanged();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- playlist listener ----------------------------------------------------------
+
+void MusicManager::RowsChanged() { SyncListFromModel(play_list_, playlist_); }
+
+void MusicManager::RefreshPlaylistViews() {
+  if (refresh_views_) refresh_views_();
+}
+
+void MusicManager::RefreshLyricViews() { host_->RefreshLyricViews(true); }
+
+void MusicManager::ScrollIntoView(int row) { play_list_.EnsureVisible(row); }
+
+void MusicManager::ScrollByPage(int direction) {
+  RECT client;
+  GetClientRect(play_list_.Handle(), &client);
+  play_list_.ScrollBy(direction * (client.bottom - client.top - play_list_.RowHeight()));
+}
+
+void MusicManager::ConversionError(const std::string& text) { forms::ShowConversionError(Handle(), text); }
 
 }  // namespace melodeck

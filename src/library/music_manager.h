@@ -1,17 +1,25 @@
 // The Music Manager window: an ordinary, normally hidden window that owns the
 // playlist for the whole run. At creation it fills the playlist from
 // HISTORY.PLA, or hands the program's command line on instead; at destruction
-// it writes HISTORY.PLA. Its pages come later; now it shows the
-// status bar and takes dropped files.
+// it writes HISTORY.PLA and its settings. Three pages: the playlist, the
+// explorer's song list of the music folder, and the song and lyric editor.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "forms/controls.h"
+#include "forms/handles.h"
 #include "forms/window.h"
+#include "library/music_manager_host.h"
+#include "library/music_manager_logic.h"
 #include "library/playlist.h"
+#include "library/song_folder.h"
 
 namespace melodeck {
 
@@ -20,6 +28,7 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   static constexpr const char* kClassName = "TFormMusicManager";
   static constexpr const char* kCaption = "Music Manager";
   static constexpr int kMinimumSize = 360;
+  static constexpr const char* kConfirmationText = "Save the changed information?";
 
   using StartupText = std::function<void(const std::string& text)>;
   // Takes the program's command line, which then opens in place of the history.
@@ -29,36 +38,208 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   ~MusicManager() override;
 
   Playlist& PlaylistModel() { return playlist_; }
+  Playlist& SongListModel() { return songs_; }
   const std::string& ProgramDirectory() const { return program_directory_; }
 
-  // Restored when minimised, then shown.
-  void ShowPlaylistPage();
+  // Borrowed; null puts the defaults back.
+  void SetHost(MusicManagerHost* host);
+  void SetSongWriter(SongWriter* writer) { writer_ = writer; }
+  void SetFolderLister(SongFolderLister* lister) { lister_ = lister; }
   // The skin's views that follow the playlist (set while the interface exists).
   void SetPlaylistViewsRefresher(std::function<void()> refresh) { refresh_views_ = std::move(refresh); }
+
+  // Restored when minimised, then shown on that page.
+  void ShowPlaylistPage();
+  // The editor page filled with the player's current song.
+  void ShowSongEditor();
+  void ShowPage(ManagerPage page);
+  ManagerPage CurrentPage() const;
+  // The item menu at a screen point; from a skin it acts on the playlist.
+  void OpenItemMenu(POINT screen_point, bool from_skin);
+  // The Add and Remove menus (the toolbar's, also opened from a skin).
+  void OpenAddMenu(POINT screen_point);
+  void OpenRemoveMenu(POINT screen_point);
+  // The "Save" dialog (also the skin's save-playlist command).
+  void SavePlaylistDialog();
+  // The Configuration window's "AutoRead" option.
+  void SetAutoRead(bool on);
+
+  // The language applier: the caption of the control, tab, toolbar button or
+  // menu item of that name ("PagePlaylist", "BAdd", "LTitle", "PMSortByTitle"),
+  // or of a list column as "PlayList:5" / "SongList:0". False for unknown names.
+  bool SetControlCaption(const std::string& name, const std::string& caption);
+  void SetFormFontName(const std::string& font_name);
 
   int PlaylistCount() const { return playlist_.Count(); }
   void RemoveAll() { playlist_.RemoveAll(); }
   void AddFile(const std::string& path) { playlist_.AddFile(path); }
   void LoadPlaylistFile(const std::string& path) { playlist_.LoadPlaylistFile(path); }
   void RefreshStatus();
-
   std::string StatusText(int panel) const;
 
+  // What tests and the language applier reach by name.
+  HWND ControlHandle(const std::string& name) const;
+  const forms::ReportList& PlayListView() const { return play_list_; }
+  const forms::ReportList& SongListView() const { return song_list_; }
+  std::string MenuCaption(const std::string& name) const;
+  // The item menu's state as it would open now.
+  ItemMenuState ItemMenuNow(bool from_skin) const;
+  const tagMusicInformation& EditorRecord() const { return record_; }
+  const std::string& MusicDirectory() const { return dir_music_; }
+  bool ExplorerFilled() const { return explorer_filled_; }
+  UINT Dpi() const { return dpi_; }
+
+  // Menu and control ids (the item menu's ids are what its choice answers).
+  enum Id : int {
+    kIdTabs = 100, kIdPlayList, kIdSongList, kIdPlaylistBar, kIdBUp, kIdBDown, kIdBPageUp, kIdBPageDown,
+    kIdEVolume, kIdESpeed, kIdBToPlaylist, kIdBDelete, kIdBUpdate, kIdBFolder, kIdBCurrentSong, kIdBChange,
+    kIdBFont, kIdCWordWrap, kIdCEditMode, kIdETitle, kIdEArtist, kIdEAlbum, kIdEGenre, kIdEFile, kIdLyric,
+    kIdLyricRO, kIdLyricBar, kIdBAdd, kIdBRemove, kIdBSave,
+    kIdWtc = 200, kIdCtc, kIdClearTc, kIdUpdate, kIdPrevWord, kIdPrevChar, kIdNextChar, kIdNextWord,
+    kIdPMOpenFile = 300, kIdPMOpenDirectory, kIdPMAddFile, kIdPMAddDirectory, kIdPMRemoveSelected, kIdPMRemoveAll,
+    kIdPMRemoveDeadLinks, kIdPMPlay, kIdPMEdit, kIdPMSelectAll, kIdPMToPlaylist, kIdPMSortByTitle,
+    kIdPMSortByArtist, kIdPMSortByAlbum, kIdPMSortByGenre, kIdPMSortByTime, kIdPMItemRemoveSelected,
+    kIdPMItemRemoveDeadLinks, kIdPMDeleteItem, kIdPMVolumeReset, kIdPMVolumeSet, kIdPMSpeedReset, kIdPMSpeedSet,
+    kIdPMVolumeValue = 400,  // + percent
+    kIdPMSpeedValue = 800,   // + percent
+  };
+  // Carries out an item-menu or add/remove-menu choice as if it was picked.
+  void RunMenuCommand(int id);
+
  private:
-  // PlaylistListener
+  class SongListFollower;
+  class ExplorerProgress;
+
+  // PlaylistListener (the playlist page's list)
+  void RowsChanged() override;
   void StatusChanged() override { RefreshStatus(); }
-  void RefreshPlaylistViews() override {
-    if (refresh_views_) refresh_views_();
-  }
+  void RefreshPlaylistViews() override;
+  void RefreshLyricViews() override;
+  void ScrollIntoView(int row) override;
+  void ScrollByPage(int direction) override;
+  void ConversionError(const std::string& text) override;
 
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  LRESULT FormNotify(NMHDR* header);
+  void FormCommand(int id, int code, HWND control);
   void FormDropFiles(HDROP drop);
   void FormResize();
+  void FormDpiChanged(UINT dpi, const RECT* suggested);
+  void PagesChange();
+
+  // Creation in parts.
+  void CreateControls();
+  void CreatePlaylistPage(HWND page);
+  void CreateExplorerPage(HWND page);
+  void CreateEditorPage(HWND page);
+  void CreateLyricBoxes();
+  void ApplyFonts();
+  void LayoutPlaylistPage();
+  void LayoutExplorerPage();
+  void LayoutEditorPage();
+  void ReadSettings();
+  void WriteSettings();
+  void ApplyColumnLayout(forms::ReportList& list, const ColumnLayout& layout, bool limit);
+  ColumnLayout CurrentColumnLayout(const forms::ReportList& list) const;
+  int Scale(int design) const;
+
+  // Both lists.
+  void SyncListFromModel(forms::ReportList& view, const Playlist& model);
+  void SyncSelection(forms::ReportList& view, const Playlist& model);
+  void ListSelectionChanged(forms::ReportList& view, Playlist& model, int first, int last, bool all);
+  void FillCell(const Playlist& model, NMLVDISPINFOA* info) const;
+  bool ListKeyDown(bool explorer, WORD key);
+
+  // Playlist page.
+  void PlayListClick();
+  void PlayListDblClick();
+  void PlayListMouseUp();
+  void PlayListColumnClick(int column);
+  void BAddClick();
+  void BRemoveClick();
+  void BSaveClick() { SavePlaylistDialog(); }
+  void BMoveClick(int id);
+  void AddFromDialog(bool play, bool clear);
+  void AddDirectoryFromDialog(bool play, bool clear);
+  void ShowVolumeSpeedPanel(bool speed_field);
+  void VolumeSpeedPanelEnter();
+  void HideVolumeSpeedPanel();
+  void SetVolumeOfSelected(float percent);
+  void SetSpeedOfSelected(float percent);
+  void SelectAll(bool explorer);
+  UINT OpenMenu(const std::vector<std::pair<int, std::string>>& items, POINT at);
+
+  // Explorer page.
+  void SongListClick();
+  void SongListDblClick();
+  void SongListColumnClick(int column);
+  void ReadMusicDirectory();
+  void BToPlaylistClick();
+  void BDeleteClick();
+  void BUpdateClick() { ReadMusicDirectory(); }
+  void BFolderClick();
+
+  // Editor page.
+  void ShowRecord(const tagMusicInformation* record);
+  void BCurrentSongClick();
+  void BChangeClick();
+  void BFontClick();
+  void CWordWrapClick();
+  void CEditModeClick();
+  void RunLyricCommand(int id);
+  bool LyricKey(UINT message, WPARAM key);
+  std::string LyricText() const;
+
+  std::string Caption(const std::string& name) const;
 
   Playlist playlist_;
+  Playlist songs_;
+  std::unique_ptr<SongListFollower> song_follower_;
   std::string program_directory_;
-  HWND status_bar_ = nullptr;
+  std::string dir_music_;
+  std::string dir_open_file_;       // MM
+  std::string dir_save_playlist_;   // PL
+  tagMusicInformation record_;
+  bool explorer_filled_ = false;
+  int explorer_not_listed_ = 0;
+  int sort_mode_ = 0;
+  int playlist_sort_column_ = -1;
+  bool menu_from_skin_ = false;
+  bool mirroring_ = false;
+  bool word_wrap_ = false;
+  bool edit_mode_ = false;
+  bool volume_panel_for_speed_ = false;
+  std::string status_reading_;  // panel 2 while the explorer reads
+
+  MusicManagerHost default_host_;
+  MusicManagerHost* host_ = &default_host_;
+  SongWriter* writer_ = nullptr;
+  PortableSongFolderLister portable_lister_;
+  SongFolderLister* lister_ = &portable_lister_;
   std::function<void()> refresh_views_;
+
+  UINT dpi_ = 96;
+  std::string form_font_name_;
+  forms::UniqueGdiObject font_;
+  forms::UniqueGdiObject lyric_font_;
+  forms::UniqueGdiObject arrow_font_;
+  std::string lyric_font_name_ = "Courier New";
+  int lyric_font_size_ = 10;
+  COLORREF lyric_font_color_ = RGB(0, 0, 128);
+  HIMAGELIST icons_ = nullptr;
+
+  forms::StatusBar status_;
+  forms::TabPages pages_;
+  forms::ToolBar playlist_bar_;
+  forms::ToolBar lyric_bar_;
+  forms::ReportList play_list_;
+  forms::ReportList song_list_;
+  HWND volume_panel_ = nullptr;
+  HWND info_panel_ = nullptr;
+  HWND lyric_ = nullptr;
+  HWND lyric_ro_ = nullptr;
+  std::map<std::string, HWND> controls_;
+  std::map<std::string, std::string> captions_;
 };
 
 }  // namespace melodeck

@@ -1,0 +1,44 @@
+// The system's common dialogs as the forms use them, with 8-bit texts of the
+// system code page.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace melodeck::forms {
+
+// Filter name and its patterns ("*.MP3;*.MP2").
+using FileFilter = std::pair<std::string, std::string>;
+
+// Chosen files as full paths in the dialog's order; empty when cancelled.
+// There is room for thousands of names.
+std::vector<std::string> ChooseFilesToOpen(HWND owner, const std::vector<FileFilter>& filters,
+                                           const std::string& start_folder);
+// The file to write; a name that exists is confirmed first.
+std::optional<std::string> ChooseFileToSave(HWND owner, const std::vector<FileFilter>& filters,
+                                            const std::string& default_extension, const std::string& start_folder);
+
+struct FontChoice {
+  std::string Name;
+  int Size = 10;  // points
+  COLORREF Color = RGB(0, 0, 0);
+};
+// Preset with choice; true and the new choice on OK.
+bool ChooseFontWithColor(HWND owner, FontChoice& choice);
+
+// A folder browser that tells on_selection about each folder the user moves
+// to while it is open (places that are no folder are not told). The chosen
+// folder on OK.
+std::optional<std::string> ChooseFolder(HWND owner, const std::string& title, const std::string& start_folder,
+                                        const std::function<void(const std::string& folder)>& on_selection = {});
+
+// The platform's message for text that does not convert to a number.
+std::string ConversionErrorText(const std::string& text);
+void ShowConversionError(HWND owner, const std::string& text);
+
+}  // namespace melodeck::forms

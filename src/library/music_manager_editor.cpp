@@ -1,0 +1,228 @@
+// The Music Manager's Editor page: the song's fields and the lyric editor.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "forms/desktop.h"
+#include "forms/dialogs.h"
+#include "forms/message_box.h"
+#include "library/lyric_editing.h"
+#include "library/music_manager.h"
+#include "library/song_change.h"
+#include "songinfo/time_code.h"
+
+namespace melodeck {
+namespace {
+
+// The system code page's double-byte characters.
+class SystemLeadByteRule final : public LeadByteRule {
+ public:
+  bool IsLeadByte(uint8_t byte) const override { return IsDBCSLeadByte(byte) != FALSE; }
+};
+
+class InPlaceWriter final : public SongWriter {
+ public:
+  WriteOutcome Write(const tagMusicInformation& record) override { return WriteInformationChecked(record); }
+};
+
+std::string WriteFailureText(WriteOutcome outcome, const std::string& path) {
+  switch (outcome) {
+    case WriteOutcome::kCannotOpen:
+      return "The file " + path + " cannot be opened for writing; it may be read-only or in use.";
+    case WriteOutcome::kFieldTooLong:
+      return "A field is longer than 255 characters.";
+    case WriteOutcome::kLyricTooLong:
+    case WriteOutcome::kTextTooLong:
+      return "The lyric is too long to be kept in the file.";
+    default:
+      return "The information could not be written into " + path + ". The file is unchanged.";
+  }
+}
+
+struct BoxState {
+  std::string text;
+  DWORD start = 0;
+  DWORD end = 0;
+  int first_line = 0;
+};
+
+BoxState ReadBox(HWND box) {
+  BoxState state;
+  if (!box) return state;
+  state.text = forms::WindowText(box);
+  SendMessageA(box, EM_GETSEL, reinterpret_cast<WPARAM>(&state.start), reinterpret_cast<LPARAM>(&state.end));
+  state.first_line = static_cast<int>(SendMessageA(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+  return state;
+}
+
+void RestoreBox(HWND box, const BoxState& state) {
+  SetWindowTextA(box, state.text.c_str());
+  SendMessageA(box, EM_SETSEL, state.start, state.end);
+  SendMessageA(box, EM_LINESCROLL, 0, state.first_line);
+}
+
+}  // namespace
+
+void MusicManager::CreateLyricBoxes() {
+  HWND page = pages_.Page(2);
+  const BoxState editable = ReadBox(lyric_);
+  const BoxState read_only = ReadBox(lyric_ro_);
+  if (lyric_) DestroyWindow(lyric_);
+  if (lyric_ro_) DestroyWindow(lyric_ro_);
+  // Wrapping lines show only a vertical scroll bar; otherwise both.
+  const DWORD style = WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_WANTRETURN |
+                      (word_wrap_ ? 0 : WS_HSCROLL | ES_AUTOHSCROLL);
+  lyric_ = forms::CreateChild(page, WC_EDITA, "", style, kIdLyric, WS_EX_CLIENTEDGE);
+  lyric_ro_ = forms::CreateChild(page, WC_EDITA, "", style | ES_READONLY, kIdLyricRO, WS_EX_CLIENTEDGE);
+  SendMessageA(lyric_, EM_SETLIMITTEXT, kMaxLyricText, 0);
+  forms::SetKeyHook(lyric_, [this](UINT message, WPARAM key) { return LyricKey(message, key); }, true);
+  forms::SetKeyHook(lyric_ro_, [this](UINT message, WPARAM key) {
+    if (message == WM_KEYDOWN && key == 'A' && (GetKeyState(VK_CONTROL) & 0x8000)) {
+      SendMessageA(lyric_ro_, EM_SETSEL, 0, -1);
+      return true;
+    }
+    return message == WM_CHAR && key == 1;  // Ctrl+A's character
+  });
+  controls_["Lyric"] = lyric_;
+  controls_["LyricRO"] = lyric_ro_;
+  if (lyric_font_.Get()) {
+    forms::SetControlFont(lyric_, static_cast<HFONT>(lyric_font_.Get()));
+    forms::SetControlFont(lyric_ro_, static_cast<HFONT>(lyric_font_.Get()));
+  }
+  ShowWindow(lyric_, edit_mode_ ? SW_SHOW : SW_HIDE);
+  ShowWindow(lyric_ro_, edit_mode_ ? SW_HIDE : SW_SHOW);
+  // Sized before the text goes back, so the scroll lands where it was.
+  if (font_.Get()) LayoutEditorPage();
+  RestoreBox(lyric_, editable);
+  RestoreBox(lyric_ro_, read_only);
+}
+
+void MusicManager::ShowRecord(const tagMusicInformation* record) {
+  for (const char* field : {"ETitle", "EArtist", "EAlbum", "EGenre", "EFile"}) SetWindowTextA(ControlHandle(field), "");
+  SetWindowTextA(lyric_, "");
+  SetWindowTextA(lyric_ro_, "");
+  if (!record) {
+    ResetInformation(&record_);
+    return;
+  }
+  record_ = *record;
+  SetWindowTextA(ControlHandle("EArtist"), record_.Artist.c_str());
+  SetWindowTextA(ControlHandle("ETitle"), record_.Title.c_str());
+  SetWindowTextA(ControlHandle("EAlbum"), record_.Album.c_str());
+  SetWindowTextA(ControlHandle("EGenre"), record_.Genre.c_str());
+  SetWindowTextA(ControlHandle("EFile"), record_.FilePath.c_str());
+  SetWindowTextA(lyric_, record_.LyricText.c_str());
+  SetWindowTextA(lyric_ro_, StripTimeCodes(record_.LyricText).c_str());
+}
+
+void MusicManager::BCurrentSongClick() { ShowRecord(host_->CurrentSong()); }
+
+void MusicManager::BChangeClick() {
+  const std::string path = forms::WindowText(ControlHandle("EFile"));
+  if (path.empty()) return;
+  if (MessageBoxA(Handle(), kConfirmationText, forms::kProductCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  tagMusicInformation fresh;
+  ReadInformation(fresh, path);
+  fresh.Artist = forms::WindowText(ControlHandle("EArtist"));
+  fresh.Title = forms::WindowText(ControlHandle("ETitle"));
+  fresh.Album = forms::WindowText(ControlHandle("EAlbum"));
+  fresh.Genre = forms::WindowText(ControlHandle("EGenre"));
+  fresh.LyricText = LyricText();
+  InPlaceWriter in_place;
+  const WriteOutcome outcome = (writer_ ? *writer_ : static_cast<SongWriter&>(in_place)).Write(fresh);
+  if (!ChangeReachesLists(outcome, fresh.FileType)) {
+    // The rows, the current song and the editor keep what they showed.
+    forms::ShowMessage(Handle(), WriteFailureText(outcome, path), forms::kProductCaption, MB_OK | MB_ICONERROR);
+    return;
+  }
+  const SystemLeadByteRule rule;
+  const ChangeTargets targets = ApplyChangedRecord(playlist_, songs_, host_->CurrentSong(), fresh, rule);
+  record_ = fresh;
+  SyncListFromModel(play_list_, playlist_);
+  SyncListFromModel(song_list_, songs_);
+  RefreshStatus();
+  if (targets.CurrentSong) host_->CurrentSongChanged();
+  RefreshPlaylistViews();
+  host_->RefreshLyricViews(true);
+}
+
+void MusicManager::BFontClick() {
+  forms::FontChoice choice{lyric_font_name_, lyric_font_size_, lyric_font_color_};
+  if (!forms::ChooseFontWithColor(Handle(), choice)) return;
+  lyric_font_name_ = choice.Name;
+  lyric_font_size_ = choice.Size;
+  lyric_font_color_ = choice.Color;
+  ApplyFonts();
+  InvalidateRect(lyric_, nullptr, TRUE);
+  InvalidateRect(lyric_ro_, nullptr, TRUE);
+}
+
+void MusicManager::CWordWrapClick() {
+  word_wrap_ = forms::IsChecked(ControlHandle("CWordWrap"));
+  CreateLyricBoxes();
+}
+
+void MusicManager::CEditModeClick() {
+  edit_mode_ = forms::IsChecked(ControlHandle("CEditMode"));
+  if (!edit_mode_) SetWindowTextA(lyric_ro_, StripTimeCodes(LyricText()).c_str());
+  ShowWindow(lyric_bar_.Handle(), edit_mode_ ? SW_SHOW : SW_HIDE);
+  ShowWindow(lyric_, edit_mode_ ? SW_SHOW : SW_HIDE);
+  ShowWindow(lyric_ro_, edit_mode_ ? SW_HIDE : SW_SHOW);
+  LayoutEditorPage();
+}
+
+std::string MusicManager::LyricText() const { return forms::WindowText(lyric_); }
+
+bool MusicManager::LyricKey(UINT message, WPARAM key) {
+  if (message == WM_KEYDOWN && key >= VK_F1 && key <= VK_F8) {
+    RunLyricCommand(kIdWtc + static_cast<int>(key - VK_F1));
+    return true;
+  }
+  if (message == WM_KEYDOWN && key == 'A' && (GetKeyState(VK_CONTROL) & 0x8000)) {
+    SendMessageA(lyric_, EM_SETSEL, 0, -1);
+    return true;
+  }
+  return message == WM_CHAR && key == 1;  // Ctrl+A's character
+}
+
+void MusicManager::RunLyricCommand(int id) {
+  const SystemLeadByteRule rule;
+  const std::string text = LyricText();
+  if (id == kIdUpdate) {
+    record_.LyricText = text;
+    tagMusicInformation* current = host_->CurrentSong();
+    if (current && SamePathNoCase(current->FilePath, record_.FilePath, rule)) {
+      current->LyricText = text;
+      host_->RefreshLyricViews(true);
+    }
+    return;
+  }
+  if (id != kIdClearTc) SetFocus(lyric_);
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageA(lyric_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const LyricSelection selection{ByteOffsetOfPosition(text, start, rule), ByteOffsetOfPosition(text, end, rule)};
+  LyricCommandResult result{std::nullopt, selection};
+  switch (id) {
+    case kIdWtc: result = PutTimeCode(text, selection, host_->PlayPosition(), LyricStep::kWord, rule); break;
+    case kIdCtc: result = PutTimeCode(text, selection, host_->PlayPosition(), LyricStep::kCharacter, rule); break;
+    case kIdClearTc: result = ClearTimeCodes(text, selection, rule); break;
+    case kIdPrevWord: result.Selection = PreviousWord(text, selection, rule); break;
+    case kIdPrevChar: result.Selection = PreviousCharacter(text, selection, rule); break;
+    case kIdNextChar: result.Selection = NextCharacter(text, selection, rule); break;
+    default: result.Selection = NextWord(text, selection, rule); break;
+  }
+  std::string after = text;
+  if (result.Edit) {
+    // Only the replaced range changes, so the box keeps its scroll and undo.
+    const LyricReplacement& edit = *result.Edit;
+    SendMessageA(lyric_, EM_SETSEL, PositionOfByteOffset(text, edit.Begin, rule),
+                 PositionOfByteOffset(text, edit.End, rule));
+    SendMessageA(lyric_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(edit.Replacement.c_str()));
+    after = ApplyLyricEdit(text, edit);
+  }
+  SendMessageA(lyric_, EM_SETSEL, PositionOfByteOffset(after, result.Selection.Start, rule),
+               PositionOfByteOffset(after, result.Selection.End, rule));
+  SendMessageA(lyric_, EM_SCROLLCARET, 0, 0);
+}
+
+}  // namespace melodeck
