@@ -64,6 +64,7 @@ class UserInterface::SkinBridge : public skin::SkinHost {
     if (ui_.shown_song_) ui_.ShowSongInfo(ui_.shown_record_);
   }
   void FollowSeek(float /*seconds*/) override { ui_.RefreshLyricViews(0, false); }
+  void OpenSongEditor() override { ui_.ShowSongEditor(); }
   std::string ProgramDirectory() const override { return ui_.program_directory_; }
   void PluginFailure(const std::string& text) override {
     if (ui_.plugin_failure_.empty()) ui_.plugin_failure_ = text;

@@ -159,6 +159,8 @@ class MusicManager::SongListFollower final : public PlaylistListener {
 MusicManager::MusicManager(const std::string& startup_command_line, CommandLineHandOver hand_over,
                            StartupText startup_text)
     : song_follower_(std::make_unique<SongListFollower>(*this)) {
+  playlist_.SetPlatform(&platform_);
+  songs_.SetPlatform(&platform_);
   forms::InitFormControls();
   forms::RegisterWindowClass(kClassName, 0, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1)),
                              reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));

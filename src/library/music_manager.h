@@ -19,7 +19,9 @@
 #include "library/music_manager_host.h"
 #include "library/music_manager_logic.h"
 #include "library/playlist.h"
+#include "library/playlist_platform_win.h"
 #include "library/song_folder.h"
+#include "library/song_folder_win.h"
 
 namespace melodeck {
 
@@ -192,6 +194,8 @@ class MusicManager final : public forms::Window, private PlaylistListener {
 
   std::string Caption(const std::string& name) const;
 
+  // Both lists list folders, sort and keep the history the Windows way.
+  Win32PlaylistPlatform platform_;
   Playlist playlist_;
   Playlist songs_;
   std::unique_ptr<SongListFollower> song_follower_;
@@ -214,8 +218,8 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   MusicManagerHost default_host_;
   MusicManagerHost* host_ = &default_host_;
   SongWriter* writer_ = nullptr;
-  PortableSongFolderLister portable_lister_;
-  SongFolderLister* lister_ = &portable_lister_;
+  Win32SongFolderLister folder_lister_;
+  SongFolderLister* lister_ = &folder_lister_;
   std::function<void()> refresh_views_;
 
   UINT dpi_ = 96;

@@ -19,7 +19,8 @@ class SystemLeadByteRule final : public LeadByteRule {
   bool IsLeadByte(uint8_t byte) const override { return IsDBCSLeadByte(byte) != FALSE; }
 };
 
-class InPlaceWriter final : public SongWriter {
+// Writes through a flushed copy that replaces the file only if it is unchanged.
+class CheckedFileWriter final : public SongWriter {
  public:
   WriteOutcome Write(const tagMusicInformation& record) override { return WriteInformationChecked(record); }
 };
@@ -34,7 +35,8 @@ std::string WriteFailureText(WriteOutcome outcome, const std::string& path) {
     case WriteOutcome::kTextTooLong:
       return "The lyric is too long to be kept in the file.";
     default:
-      return "The information could not be written into " + path + ". The file is unchanged.";
+      return "The information could not be written into " + path + ". " + WriteOutcomeReason(outcome) +
+             " The file is unchanged.";
   }
 }
 
@@ -127,7 +129,7 @@ void MusicManager::BChangeClick() {
   fresh.Album = forms::WindowText(ControlHandle("EAlbum"));
   fresh.Genre = forms::WindowText(ControlHandle("EGenre"));
   fresh.LyricText = LyricText();
-  InPlaceWriter in_place;
+  CheckedFileWriter in_place;
   const WriteOutcome outcome = (writer_ ? *writer_ : static_cast<SongWriter&>(in_place)).Write(fresh);
   if (!ChangeReachesLists(outcome, fresh.FileType)) {
     // The rows, the current song and the editor keep what they showed.

@@ -83,6 +83,8 @@ melodeck::shell::ShellParts PlayerParts() {
     MusicManager* manager = *music_manager;
     if (!manager) return nullptr;
     manager->SetPlaylistViewsRefresher([&ui] { ui.RefreshPlaylistViews(0); });
+    ui.SetSongEditorOpener([manager] { manager->ShowSongEditor(); });
+    ui.SetPlaylistSaveDialog([manager] { manager->SavePlaylistDialog(); });
     InterfacePlayback::Hooks hooks;
     hooks.show_music_manager = [manager] { manager->ShowPlaylistPage(); };
     hooks.refresh_status = [manager] { manager->RefreshStatus(); };
