@@ -133,14 +133,15 @@ void SetControlFont(HWND control, HFONT font) {
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
+namespace {
+BOOL CALLBACK SetFontOfChild(HWND child, LPARAM font) {
+  SetControlFont(child, reinterpret_cast<HFONT>(font));
+  return TRUE;
+}
+}  // namespace
+
 void SetFontOfChildren(HWND window, HFONT font) {
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM f) -> BOOL {
-        SetControlFont(child, reinterpret_cast<HFONT>(f));
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(font));
+  EnumChildWindows(window, SetFontOfChild, reinterpret_cast<LPARAM>(font));
 }
 
 void PlaceControl(HWND control, int x, int y, int width, int height) {

@@ -15,6 +15,15 @@
 namespace melodeck {
 namespace {
 
+// "PlayList:3": a list column's name for the language files. Built by appending,
+// which also keeps the 32-bit compiler's overlap warning quiet.
+std::string ColumnKey(const char* list, int column) {
+  std::string key = list;
+  key += ':';
+  key += std::to_string(column);
+  return key;
+}
+
 constexpr int kPlaylistColumns = 7;
 constexpr int kSongListColumns = 5;
 const std::vector<int> kStatusPanels = {80, 110, 180};
@@ -231,7 +240,7 @@ void MusicManager::CreatePlaylistPage(HWND page) {
   }
   std::vector<forms::ReportColumn> columns;
   const int widths[] = {160, 80, 80, 60, 45, 35, 35};
-  for (int i = 0; i < kPlaylistColumns; ++i) columns.push_back({Caption("PlayList:" + std::to_string(i)), widths[i]});
+  for (int i = 0; i < kPlaylistColumns; ++i) columns.push_back({Caption(ColumnKey("PlayList", i)), widths[i]});
   play_list_.Create(page, kIdPlayList, columns, icons_);
   controls_["PlayList"] = play_list_.Handle();
   // The skin's views select rows in the model too; the list catches up before it paints.
@@ -266,7 +275,7 @@ void MusicManager::CreateExplorerPage(HWND page) {
   for (const auto& [name, id] : buttons) controls_[name] = forms::CreateButton(page, Caption(name), id);
   std::vector<forms::ReportColumn> columns;
   const int widths[] = {200, 80, 80, 60, 45};
-  for (int i = 0; i < kSongListColumns; ++i) columns.push_back({Caption("SongList:" + std::to_string(i)), widths[i]});
+  for (int i = 0; i < kSongListColumns; ++i) columns.push_back({Caption(ColumnKey("SongList", i)), widths[i]});
   song_list_.Create(page, kIdSongList, columns, icons_);
   controls_["SongList"] = song_list_.Handle();
 }
