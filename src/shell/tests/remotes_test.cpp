@@ -96,6 +96,15 @@ class RemotesTest : public ::testing::Test {
     InterfaceFailure failure;
     ASSERT_TRUE(form_->StartInterface(&failure)) << failure.text;
     ASSERT_NE(nullptr, form_->RemoteControls());
+    // The keyboard's state reaches a program only while one of its windows is active.
+    EnumThreadWindows(GetCurrentThreadId(), ActivateFirstVisible, 0);
+    wintest::PumpMessages(50ms);
+  }
+
+  static BOOL CALLBACK ActivateFirstVisible(HWND window, LPARAM) {
+    if (!IsWindowVisible(window)) return TRUE;
+    SetForegroundWindow(window);
+    return FALSE;
   }
 
   Remotes& Remote() { return *form_->RemoteControls(); }

@@ -47,7 +47,7 @@ class PacedAudioE2eTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = ScratchDirectory("paced_audio");
-    for (const char* file : {"MELODECK.EXE", "PLAYER.DLL", "splash.bmp"}) {
+    for (const char* file : {"MELODECK.EXE", "PLAYER.DLL", "DEFAULT.SA", "splash.bmp"}) {
       fs::copy_file(fs::path(MELODECK_PROGRAM_DIR) / file, fs::path(dir_) / file);
     }
     fs::copy(MELODECK_PROGRAM_DIR "/SKIN", dir_ + "/SKIN", fs::copy_options::recursive);
