@@ -69,6 +69,7 @@ double Level(const std::vector<int16_t>& samples) {
 // The steps heard, from the tone of every 50 ms of sound.
 std::set<int> StepsHeard(const std::vector<int16_t>& samples) {
   std::set<int> steps;
+  int previous = -1;
   const size_t window = kRate / 20 * 2;
   for (size_t at = 0; at + window <= samples.size(); at += window) {
     int crossings = 0, loud = 0;
@@ -76,11 +77,17 @@ std::set<int> StepsHeard(const std::vector<int16_t>& samples) {
       crossings += (samples[i - 2] < 0) != (samples[i] < 0);
       loud += std::abs(samples[i]) > 3000;
     }
-    if (loud < static_cast<int>(window / 4)) continue;
-    const double frequency = crossings / 2.0 / 0.05;
-    for (int s = 0; s < kSteps; ++s) {
-      if (std::abs(frequency - StepFrequency(s)) < 30) steps.insert(s);
+    int step = -1;
+    if (loud >= static_cast<int>(window / 4)) {
+      const double frequency = crossings / 2.0 / 0.05;
+      for (int s = 0; s < kSteps; ++s) {
+        if (std::abs(frequency - StepFrequency(s)) < 30) step = s;
+      }
     }
+    // A window across a jump mixes two tones into the frequency of a step in
+    // between; a step counts as heard only in two windows running.
+    if (step >= 0 && step == previous) steps.insert(step);
+    previous = step;
   }
   return steps;
 }
