@@ -79,18 +79,6 @@ void MessageBoxPrompts::Tell(const std::string& text) {
   forms::ShowMessage(owner_, text, forms::kProductCaption, MB_OK | MB_ICONWARNING);
 }
 
-std::string RunningProgramPath() {
-  std::string path(MAX_PATH, '\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
 
 std::string StoredIconFile() {
   return ReadSetting(settings::kIconFile, forms::ProgramDirectory() + kDefaultIconFileName);

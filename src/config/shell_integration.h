@@ -36,8 +36,6 @@ class MessageBoxPrompts final : public ShellPrompts {
   HWND owner_;
 };
 
-// The full path of the running program file.
-std::string RunningProgramPath();
 // CF\IconFile; its default, program directory + "LIRA.ICO", is stored when missing.
 std::string StoredIconFile();
 

@@ -3,8 +3,6 @@
 #include <windows.h>
 
 namespace melodeck::forms {
-namespace {
-
 std::string ProgramPath() {
   std::string path(MAX_PATH, '\0');
   for (;;) {
@@ -17,8 +15,6 @@ std::string ProgramPath() {
     path.resize(path.size() * 2);
   }
 }
-
-}  // namespace
 
 std::string ProgramDirectory() {
   std::string path = ProgramPath();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/decode/wav_writer.h"
+#include "shell/tests/skin_object_windows.h"
 #include "testing/wintest.h"
 
 namespace melodeck {
@@ -85,34 +86,6 @@ int TextWidth(const std::string& text, int font_size) {
   DeleteObject(font);
   DeleteDC(dc);
   return size.cx;
-}
-
-// A skin object window of the player, by its object name.
-HWND FindObject(DWORD process, const std::string& name) {
-  struct Search {
-    DWORD process;
-    std::string name;
-    HWND found = nullptr;
-  } search{process, name};
-  EnumWindows(
-      [](HWND top, LPARAM param) {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(top, &owner);
-        if (owner != s->process || wintest::WindowClass(top) != "OBJECT") return TRUE;
-        EnumChildWindows(
-            top,
-            [](HWND child, LPARAM p) {
-              auto* inner = reinterpret_cast<Search*>(p);
-              if (wintest::WindowText(child) != inner->name) return TRUE;
-              inner->found = child;
-              return FALSE;
-            },
-            param);
-        return s->found ? FALSE : TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 constexpr const char* kSkin = R"(// The views on one window
@@ -199,13 +172,13 @@ TEST_F(ViewsE2eTest, RowsPlayOnDoubleClickLyricWordsSeekAndARaisedBandIsHeard) {
   HWND list = nullptr;
   ASSERT_TRUE(wintest::WaitUntil(
       [&] {
-        list = FindObject(pid, "LIST");
+        list = FindSkinObject(pid, "LIST");
         return list && IsWindowVisible(list);
       },
       30s));
   HWND main = GetAncestor(list, GA_ROOT);
-  HWND words = FindObject(pid, "WORDS");
-  HWND eq = FindObject(pid, "EQ");
+  HWND words = FindSkinObject(pid, "WORDS");
+  HWND eq = FindSkinObject(pid, "EQ");
   ASSERT_TRUE(words && eq);
   Shot(main, "views_idle");
 
@@ -234,7 +207,7 @@ TEST_F(ViewsE2eTest, RowsPlayOnDoubleClickLyricWordsSeekAndARaisedBandIsHeard) {
   Shot(main, "views_lyric_seek");
   EXPECT_LT(ZeroCrossingFrequency(heard, before > kRate / 5 ? before - kRate / 5 : 0, kRate / 5), StepTone(30.0))
       << "before the click the song was near its start";
-  wintest::ClickInWindow(FindObject(pid, "STOPBUTTON"), {10, 10});
+  wintest::ClickInWindow(FindSkinObject(pid, "STOPBUTTON"), {10, 10});
 
   // The pair of tones, flat and then with band 10 raised to the top.
   auto ratio = [&] {
