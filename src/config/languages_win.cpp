@@ -8,24 +8,12 @@
 #include "settings/settings_store.h"
 
 namespace melodeck::config {
-namespace {
-
-struct FindTraits {
-  using Handle = HANDLE;
-  static Handle Empty() { return INVALID_HANDLE_VALUE; }
-  static bool IsEmpty(Handle h) { return h == INVALID_HANDLE_VALUE || h == nullptr; }
-  static void Close(Handle h) { FindClose(h); }
-};
-using UniqueFind = forms::UniqueHandle<FindTraits>;
-
-}  // namespace
-
 std::string LanguageDirectory() { return forms::ProgramDirectory() + "LANGUAGE\\"; }
 
 std::vector<std::string> ListLanguages(const std::string& language_directory) {
   std::vector<std::string> files;
   WIN32_FIND_DATAA found{};
-  UniqueFind search(FindFirstFileA((language_directory + "*" + kLanguageExtension).c_str(), &found));
+  forms::UniqueFindHandle search(FindFirstFileA((language_directory + "*" + kLanguageExtension).c_str(), &found));
   if (!search) return {};
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;

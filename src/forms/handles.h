@@ -65,6 +65,14 @@ struct KernelHandleTraits {
   static void Close(Handle h) { CloseHandle(h); }
 };
 
+// A file search from FindFirstFile, ended with FindClose.
+struct FindHandleTraits {
+  using Handle = HANDLE;
+  static Handle Empty() { return INVALID_HANDLE_VALUE; }
+  static bool IsEmpty(Handle h) { return h == INVALID_HANDLE_VALUE || h == nullptr; }
+  static void Close(Handle h) { FindClose(h); }
+};
+
 struct GdiObjectTraits {
   using Handle = HGDIOBJ;
   static Handle Empty() { return nullptr; }
@@ -75,6 +83,7 @@ struct GdiObjectTraits {
 using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
+using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
 using UniqueModule = UniqueHandle<NullEmptyTraits<HMODULE, FreeLibrary>>;
 using UniqueWindow = UniqueHandle<NullEmptyTraits<HWND, DestroyWindow>>;
 using UniqueMemoryDc = UniqueHandle<NullEmptyTraits<HDC, DeleteDC>>;

@@ -6,22 +6,10 @@
 #include "library/win_path.h"
 
 namespace melodeck {
-namespace {
-
-struct FindHandleTraits {
-  using Handle = HANDLE;
-  static Handle Empty() { return INVALID_HANDLE_VALUE; }
-  static bool IsEmpty(Handle h) { return h == INVALID_HANDLE_VALUE || h == nullptr; }
-  static void Close(Handle h) { FindClose(h); }
-};
-using UniqueFindHandle = forms::UniqueHandle<FindHandleTraits>;
-
-}  // namespace
-
 std::vector<FolderEntry> FindFolderEntries(const std::string& pattern) {
   std::vector<FolderEntry> entries;
   WIN32_FIND_DATAA found;
-  UniqueFindHandle find(FindFirstFileA(pattern.c_str(), &found));
+  forms::UniqueFindHandle find(FindFirstFileA(pattern.c_str(), &found));
   if (!find) return entries;
   do {
     std::string_view name = found.cFileName;
