@@ -117,6 +117,7 @@ class TFormConfiguration final : public forms::Window, public LanguageTarget {
   void LayoutSystemPage();
   void LayoutAboutPage();
   int Scale(int design) const;
+  int ButtonWidth(HWND button, int design) const;
   void ReadStoredValues();
   void ReadGeometry();
 
