@@ -136,6 +136,7 @@ class ConfigurationFormTest : public ::testing::Test {
     WriteFile(ProgramDir() + "SKIN\\notes.txt", "not a skin");
     WriteFile(ProgramDir() + "DEFAULT.SA", "");
     WriteFile(ProgramDir() + "SCOPELET.SA", "");
+    CopyFileA(MELODECK_SOURCE_DIR "/assets/LIRA.ICO", (ProgramDir() + "LIRA.ICO").c_str(), FALSE);
     fs::create_directories(ProgramDir() + "LANGUAGE");
     for (const char* language : {"ENGLISH", "GERMAN"}) {
       CopyFileA((std::string(MELODECK_SOURCE_DIR "/assets/LANGUAGE/") + language + ".LANGUAGE").c_str(),
