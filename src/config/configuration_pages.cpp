@@ -265,13 +265,15 @@ void TFormConfiguration::FillOutputList() {
     if (waveOutGetDevCapsA(device, &caps, sizeof(caps)) != MMSYSERR_NOERROR) caps.szPname[0] = '\0';
     devices.emplace_back(caps.szPname);
   }
-  output_devices_ = devices;
-  // Devices may share a name: the choice is kept by its place.
+  // The choice follows its device by name when devices come or go; a device
+  // that went away leaves the stored one, or the wave mapper.
   HWND list = Item(kIdCBOutput);
-  const int previous = forms::ComboSelection(list);
+  const std::string previous = forms::ComboText(list);
   const std::vector<std::string> entries = OutputEntries(devices);
   forms::SetComboItems(list, entries);
-  forms::SetComboSelection(list, previous < static_cast<int>(entries.size()) ? previous : kWaveMapperIndex);
+  std::optional<int> entry = ReselectByName(entries, previous);
+  if (!entry) entry = OutputEntryOfDevice(ReadSetting(settings::kOutputDevice), static_cast<int>(entries.size()), nullptr);
+  forms::SetComboSelection(list, *entry);
 }
 
 void TFormConfiguration::CBOutputChange() {
