@@ -204,6 +204,11 @@ void Playback::SetCurrentSong(const tagMusicInformation& song, int index) {
   current_index_ = index;
 }
 
+void Playback::ReloadCurrentSong() {
+  LoadSong(&current_song_);
+  Stop();
+}
+
 bool Playback::ReceiveEditedSong(const tagMusicInformation& record, EditedPart part, const LeadByteRule& rule) {
   if (record.FilePath.empty() || !SamePathNoCase(record.FilePath, current_song_.FilePath, rule)) return false;
   if (part == EditedPart::kWholeRecord) {

@@ -100,8 +100,8 @@ class Playback final : public PlaybackHost, public PlaybackControl {
   void SetSongListPlay(bool on) { song_list_play_ = on ? 1 : 0; }
   bool SongListPlay() const { return song_list_play_ != 0; }
 
-  const tagMusicInformation& CurrentSong() const { return current_song_; }
-  int CurrentIndex() const { return current_index_; }
+  const tagMusicInformation& CurrentSong() const override { return current_song_; }
+  int CurrentIndex() const override { return current_index_; }
   // The song editor's record reaches the player: when record.FilePath names
   // the current song (letters without regard to case, double-byte characters
   // as they are), the current song takes the whole record (keeping its
@@ -111,7 +111,9 @@ class Playback final : public PlaybackHost, public PlaybackControl {
   bool ReceiveEditedSong(const tagMusicInformation& record, EditedPart part, const LeadByteRule& rule);
 
   // Carries another interface's song over (skins applied again).
-  void SetCurrentSong(const tagMusicInformation& song, int index);
+  void SetCurrentSong(const tagMusicInformation& song, int index) override;
+  // LoadSong on the current song, then Stop.
+  void ReloadCurrentSong() override;
 
  private:
   void MoveTo(int index);

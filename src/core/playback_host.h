@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "songinfo/music_information.h"
+
 namespace melodeck {
 
 class PlaybackHost {
@@ -30,6 +32,14 @@ class PlaybackHost {
   virtual void NextSong() = 0;
   virtual void PrevSong() = 0;
   virtual void RefreshPlaylistViews(int flag) = 0;
+
+  // Skins applied again: the old interface's song and its playlist row are
+  // carried over to the new one's playback, which then loads the song and
+  // stops, ready to play it again.
+  virtual const tagMusicInformation& CurrentSong() const = 0;
+  virtual int CurrentIndex() const = 0;
+  virtual void SetCurrentSong(const tagMusicInformation& song, int index) = 0;
+  virtual void ReloadCurrentSong() = 0;
 };
 
 }  // namespace melodeck

@@ -1,6 +1,43 @@
 #include "forms/window.h"
 
 namespace melodeck::forms {
+namespace {
+
+constexpr const char* kCommandReceiverProperty = "Melodeck.ApplicationCommands";
+
+struct ReceiverSearch {
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindCommandReceiver(HWND window, LPARAM param) {
+  if (!GetPropA(window, kCommandReceiverProperty)) return TRUE;
+  reinterpret_cast<ReceiverSearch*>(param)->found = window;
+  return FALSE;
+}
+
+// Where `window` hands an unhandled application command: null for a child
+// (the system gives it to the parent), for the receiver itself and for the
+// windows that own the receiver (the system hands its leftovers up to them).
+HWND ApplicationCommandReceiver(HWND window) {
+  if (GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) return nullptr;
+  ReceiverSearch search;
+  EnumThreadWindows(GetWindowThreadProcessId(window, nullptr), FindCommandReceiver,
+                    reinterpret_cast<LPARAM>(&search));
+  for (HWND owner = search.found; owner; owner = GetWindow(owner, GW_OWNER)) {
+    if (owner == window) return nullptr;
+  }
+  return search.found;
+}
+
+}  // namespace
+
+void TakeApplicationCommands(HWND receiver, bool on) {
+  if (on) {
+    SetPropA(receiver, kCommandReceiverProperty, reinterpret_cast<HANDLE>(1));
+  } else {
+    RemovePropA(receiver, kCommandReceiverProperty);
+  }
+}
 
 bool RegisterWindowClass(const char* class_name, UINT style, HICON icon, HBRUSH background) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -39,6 +76,9 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT Window::DefaultHandler(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_APPCOMMAND) {
+    if (HWND receiver = ApplicationCommandReceiver(window_)) return SendMessageA(receiver, message, wparam, lparam);
+  }
   return DefWindowProcA(window_, message, wparam, lparam);
 }
 

@@ -21,6 +21,13 @@ struct Message {
 bool RegisterWindowClass(const char* class_name, UINT style = 0, HICON icon = nullptr,
                          HBRUSH background = nullptr);
 
+// Application commands (the keyboard's media keys) that a top-level window of
+// ours leaves unhandled go to the one window of its thread marked here, so they
+// act wherever our focus is; a window that receives them passes on what it does
+// not handle itself the usual way. The mark is a property of the window: take it
+// off before the window is destroyed.
+void TakeApplicationCommands(HWND receiver, bool on);
+
 class Window {
  public:
   Window(const Window&) = delete;

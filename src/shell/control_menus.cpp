@@ -155,8 +155,12 @@ void ControlMenus::Open(skin::PopupTarget target, skin::Point at, skin::SkinObje
     default:
       return;
   }
+  Popup(menu, POINT{at.x, at.y});
+}
+
+void ControlMenus::Popup(MenuKind menu, POINT at) {
   Prepare(menu);
-  const UINT chosen = menus_[Slot(menu)]->OpenAt(owner_, POINT{at.x, at.y});
+  const UINT chosen = menus_[Slot(menu)]->OpenAt(owner_, at);
   if (chosen) Choose(chosen);
 }
 

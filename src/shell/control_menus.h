@@ -46,6 +46,10 @@ class ControlMenus final : public config::LanguageTarget {
   // The interface's menu handler: records the popup target, rebuilds the
   // marks, shows the menu at `at` and carries out the choice.
   void Open(skin::PopupTarget target, skin::Point at, skin::SkinObject* owner);
+  // One of the four menus at a screen point, for no skin object (the
+  // Configuration window's song-control and sound-control buttons); the popup
+  // target stays as it was.
+  void Popup(MenuKind menu, POINT at);
   // The marks of one menu rebuilt as when it opens.
   void Prepare(MenuKind menu);
   // Carries out an item, as chosen from an open menu or sent as WM_COMMAND.

@@ -2,6 +2,9 @@
 
 #include <mmsystem.h>
 
+#include <array>
+#include <optional>
+
 #include "settings/settings_store.h"
 #include "forms/desktop.h"
 #include "forms/handles.h"
@@ -50,6 +53,8 @@ MainForm::MainForm(HWND owner, const ShellParts& parts) : parts_(parts) {
   // only once start-up has finished.
   DWORD style = WS_POPUP | (startup_screen_shown_ ? WS_VISIBLE : 0);
   Create(kMainFormClass, forms::kProductCaption, style, WS_EX_TOPMOST, x, y, size.cx, size.cy, owner);
+  // Media keys pressed in any window of ours reach the remote controls here.
+  forms::TakeApplicationCommands(Handle(), true);
   pump_ = std::make_unique<forms::Timer>(Handle(), kPumpTimerId, kPumpInterval);
   menus_ = std::make_unique<ControlMenus>(Handle(), parts_.menu_hooks);
   if (startup_screen_shown_) UpdateWindow(Handle());
@@ -57,6 +62,7 @@ MainForm::MainForm(HWND owner, const ShellParts& parts) : parts_(parts) {
 
 MainForm::~MainForm() {
   FormDestroy();
+  if (Handle()) forms::TakeApplicationCommands(Handle(), false);
   Destroy();
 }
 
@@ -69,6 +75,69 @@ void MainForm::ShowStartupText(const std::string& text) {
 bool MainForm::StartInterface(InterfaceFailure* failure) {
   interface_ = UserInterface::Create(Handle(), this, failure);
   if (!interface_) return false;
+  AttachInterface();
+  if (remotes_) {
+    remotes_->SetUpJoystick();
+    remotes_->SetMediaKeys(ReadSetting(settings::kUseMediaKeys) != 0);
+  }
+  if (parts_.interface_started) parts_.interface_started(*interface_);
+  pump_->Enable();
+  live_hotkeys_ = ReadSetting(settings::kUseHotkey) != 0;
+  if (playback_) playback_->ApplyStartPosition();
+  return true;
+}
+
+bool MainForm::RebuildInterface() {
+  if (!interface_ || destroyed_) return false;
+  pump_->Disable();
+  // Off through the old interface, so the volume the sliders store is the restored one.
+  const bool keep_down = menus_->KeepDownOn();
+  if (keep_down) menus_->ToggleKeepDown();
+
+  tagMusicInformation song;
+  int song_index = 0;
+  if (playback_) {
+    CopyInformation(&song, &playback_->CurrentSong());
+    song_index = playback_->CurrentIndex();
+  }
+  std::optional<std::array<int, 10>> hotkey_table;
+  bool joystick = false;
+  bool media_keys = false;
+  if (remotes_) {
+    hotkey_table = remotes_->HotkeyTable();
+    joystick = remotes_->JoystickMode() != 0;
+    media_keys = remotes_->MediaKeysOn();
+  }
+  DetachInterface();
+  interface_->Shutdown();
+
+  InterfaceFailure failure;
+  std::unique_ptr<UserInterface> rebuilt = UserInterface::Create(Handle(), nullptr, &failure);
+  const bool built = rebuilt != nullptr;
+  if (built) {
+    std::unique_ptr<UserInterface> old = std::move(interface_);
+    interface_ = std::move(rebuilt);
+    old.reset();  // its engine binding released; the library stays loaded by the new one
+  } else {
+    // The old interface stays, without skins, so the player goes on and
+    // another choice can be applied.
+    interface_->SetNotifyWindow(nullptr);
+  }
+  AttachInterface();
+  if (remotes_) {
+    if (hotkey_table) remotes_->SetHotkeyTable(*hotkey_table);
+    if (joystick) remotes_->SetUpJoystick();
+    remotes_->SetMediaKeys(media_keys);
+  }
+  if (playback_) playback_->SetCurrentSong(song, song_index);
+  if (keep_down) menus_->ToggleKeepDown();
+  if (playback_) playback_->ReloadCurrentSong();
+  pump_->Enable();
+  if (!built) forms::ShowMessage(Handle(), failure.text, failure.caption.c_str());
+  return built;
+}
+
+void MainForm::AttachInterface() {
   menus_->Attach(interface_.get());
   interface_->SetMenuHandler([this](skin::PopupTarget menu, skin::Point at, skin::SkinObject* owner) {
     menus_->Open(menu, at, owner);
@@ -79,14 +148,14 @@ bool MainForm::StartInterface(InterfaceFailure* failure) {
     forms.music_manager = [this] { return music_manager_ ? music_manager_->WindowHandle() : nullptr; };
     forms.configuration = [this] { return configuration_ ? configuration_->WindowHandle() : nullptr; };
     remotes_ = std::make_unique<Remotes>(Handle(), *interface_, *playback_, *menus_, std::move(forms));
-    remotes_->SetUpJoystick();
-    remotes_->SetMediaKeys(ReadSetting(settings::kUseMediaKeys) != 0);
   }
-  if (parts_.interface_started) parts_.interface_started(*interface_);
-  pump_->Enable();
-  live_hotkeys_ = ReadSetting(settings::kUseHotkey) != 0;
-  if (playback_) playback_->ApplyStartPosition();
-  return true;
+}
+
+void MainForm::DetachInterface() {
+  if (parts_.before_interface_destroyed) parts_.before_interface_destroyed();
+  remotes_.reset();  // the joystick released, the media keys given back
+  if (menus_) menus_->Attach(nullptr);
+  playback_.reset();
 }
 
 void MainForm::PumpTimer() {
@@ -131,14 +200,9 @@ void MainForm::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   if (pump_) pump_->Disable();
-  if (parts_.before_interface_destroyed) parts_.before_interface_destroyed();
-  remotes_.reset();  // the joystick released, the media keys given back
   // The restored volume is the one the sliders store.
-  if (menus_) {
-    menus_->TakeBackKeepDown();
-    menus_->Attach(nullptr);
-  }
-  playback_.reset();
+  if (menus_) menus_->TakeBackKeepDown();
+  DetachInterface();
   interface_.reset();
 }
 

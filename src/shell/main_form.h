@@ -45,6 +45,15 @@ class MainForm final : public forms::Window, public StartupScreen {
   // nothing has been built.
   bool StartInterface(InterfaceFailure* failure);
 
+  // Skins applied again: Keep Down taken back, the interface shut down and a
+  // new one built on the same owner window from the stored settings and skins,
+  // the current song carried over; menus, playback and remote controls move to
+  // the new interface (the hot-key table, the joystick and the media keys as
+  // they were), Keep Down goes on again when it was on, and the song is loaded
+  // and stopped. When the new interface cannot be built the user is told and
+  // the player goes on without skin windows; returns false then.
+  bool RebuildInterface();
+
   void SetMusicManager(MusicManagerPart* music_manager) { music_manager_ = music_manager; }
   void SetConfiguration(ConfigurationPart* configuration) { configuration_ = configuration; }
   // Made by the parts' make_playback when the interface is built.
@@ -69,6 +78,10 @@ class MainForm final : public forms::Window, public StartupScreen {
   void FormDestroy();
 
  private:
+  // The parts that act on the interface, made for the one in interface_ and
+  // dropped before it goes.
+  void AttachInterface();
+  void DetachInterface();
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   void FormPaint();
   std::string Caption() const;

@@ -83,6 +83,7 @@ void Remotes::JoystickMessage(UINT message, WPARAM, LPARAM lparam) {
 }
 
 int Remotes::SetMediaKeys(bool on) {
+  media_keys_on_ = on;
   int ours = 0;
   for (size_t i = 0; i < kMediaKeys.size(); ++i) {
     const int id = kMediaHotkeyBase + static_cast<int>(i);
@@ -117,7 +118,10 @@ bool Remotes::HotkeyMessage(WPARAM id) {
 bool Remotes::AppCommand(LPARAM lparam) {
   std::optional<MediaCommand> command = MediaCommandOfAppCommand(GET_APPCOMMAND_LPARAM(lparam));
   if (!command) return false;
-  RunMedia(*command, GET_DEVICE_LPARAM(lparam) == FAPPCOMMAND_KEY);
+  const bool from_keyboard = GET_DEVICE_LPARAM(lparam) == FAPPCOMMAND_KEY;
+  // With the media keys switched off, the keyboard's are the system's.
+  if (from_keyboard && !media_keys_on_) return false;
+  RunMedia(*command, from_keyboard);
   return true;
 }
 

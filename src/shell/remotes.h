@@ -38,6 +38,8 @@ class Remotes final : private RemoteActionHost {
   // Entry `digit` of the hot-key table (the Configuration window's lists).
   void SetHotkeyAction(int digit, int action);
   int HotkeyAction(int digit) const { return hotkey_actions_[static_cast<size_t>(digit)]; }
+  const std::array<int, 10>& HotkeyTable() const { return hotkey_actions_; }
+  void SetHotkeyTable(const std::array<int, 10>& actions) { hotkey_actions_ = actions; }
 
   // From PL\UseJoystick (an invalid value is stored back as 0).
   void SetUpJoystick();
@@ -48,10 +50,13 @@ class Remotes final : private RemoteActionHost {
 
   // Registers or gives back the four media keys. Returns how many are ours.
   int SetMediaKeys(bool on);
+  // Switched on by SetMediaKeys, even when another program holds every key.
+  bool MediaKeysOn() const { return media_keys_on_; }
   bool MediaKeyRegistered(unsigned virtual_key) const;
   // WM_HOTKEY of a media key; false for an id that is not ours.
   bool HotkeyMessage(WPARAM id);
-  // WM_APPCOMMAND's lParam; false for the commands that stay the system's.
+  // WM_APPCOMMAND's lParam; false for the commands that stay the system's
+  // (volume, and the keyboard's media keys while they are switched off).
   bool AppCommand(LPARAM lparam);
   // On each pump tick: forgets media keys that were let go.
   void PollMediaKeys();
@@ -90,6 +95,7 @@ class Remotes final : private RemoteActionHost {
   JoystickRemote joystick_;
   MediaPressFilter media_filter_;
   std::array<bool, kMediaKeys.size()> media_registered_{};
+  bool media_keys_on_ = false;
 };
 
 }  // namespace melodeck::shell

@@ -38,6 +38,9 @@ class ConfigurationPart {
   virtual ~ConfigurationPart() = default;
   // Centred on the screen, on its System page.
   virtual void ShowSystemPage() = 0;
+  // The interface has been built (it may have switched skin slots off): what
+  // the window shows of the skins is read again.
+  virtual void InterfaceBuilt() {}
   // Its window, for the remote controls' show and hide; null when it has none.
   virtual HWND WindowHandle() const { return nullptr; }
 };

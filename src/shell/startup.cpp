@@ -89,6 +89,7 @@ int RunPlayer(const std::string& given_command_line, const ShellParts& parts) {
     main_form.reset();
     return 0;
   }
+  if (configuration) configuration->InterfaceBuilt();
   ShowWindow(main_form->Handle(), SW_HIDE);
   if (open_configuration && configuration) configuration->ShowSystemPage();
 

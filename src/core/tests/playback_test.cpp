@@ -482,3 +482,31 @@ TEST_F(PlaybackTest, DroppedFilesReplaceTheListAndPlayUnlessShiftIsHeld) {
 
 }  // namespace
 }  // namespace melodeck
+
+namespace melodeck {
+namespace {
+
+// Skins applied again: another interface's song arrives while this engine
+// plays nothing; it is loaded (its own settings handed over) and then stopped.
+TEST_F(PlaybackTest, ACarriedOverSongIsLoadedAndStoppedReadyToPlayAgain) {
+  AddRows(3);
+  tagMusicInformation carried;
+  CopyInformation(&carried, list_.EntryAt(2));
+  carried.Volume = 60;
+  playback_.SetCurrentSong(carried, 2);
+  playback_.ReloadCurrentSong();
+  EXPECT_EQ((std::vector<std::string>{"set SongVolume 60", "set SongSpeed 100", "set FileType 1",
+                                      "set MusicDataSize ", "open " + PathOf(2), "stop"}),
+            engine_.log);
+  EXPECT_EQ(2, playback_.CurrentIndex());
+  EXPECT_EQ("song2", playback_.CurrentSong().Title);
+  EXPECT_FALSE(playback_.IsPlaying());
+
+  engine_.log.clear();
+  playback_.Play();
+  EXPECT_EQ(PathOf(2), engine_.opened);
+  EXPECT_EQ(kStatePlaying, engine_.state);
+}
+
+}  // namespace
+}  // namespace melodeck

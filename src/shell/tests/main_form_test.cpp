@@ -65,6 +65,10 @@ class FakePlayback : public PlaybackHost {
   void RefreshPlaylistViews(int flag) override {
     calls_.list.push_back("RefreshPlaylistViews " + std::to_string(flag));
   }
+  const tagMusicInformation& CurrentSong() const override { return song_; }
+  int CurrentIndex() const override { return 0; }
+  void SetCurrentSong(const tagMusicInformation&, int) override {}
+  void ReloadCurrentSong() override {}
 
   bool playing = false;
   int32_t engine_state = 0;
@@ -73,6 +77,7 @@ class FakePlayback : public PlaybackHost {
 
  private:
   Calls& calls_;
+  tagMusicInformation song_;
 };
 
 std::string SplashPath() { return forms::ProgramDirectory() + "splash.bmp"; }

@@ -33,6 +33,10 @@ class RecordingPlayback final : public PlaybackHost {
   void ApplyStartPosition() override {}
   void PlayEntry(int) override {}
   void RefreshPlaylistViews(int) override {}
+  const tagMusicInformation& CurrentSong() const override { return song; }
+  int CurrentIndex() const override { return 0; }
+  void SetCurrentSong(const tagMusicInformation&, int) override {}
+  void ReloadCurrentSong() override {}
   void Play() override { calls.push_back("Play"); }
   void Stop() override { calls.push_back("Stop"); }
   void NextSong() override { calls.push_back("NextSong"); }
@@ -40,6 +44,7 @@ class RecordingPlayback final : public PlaybackHost {
 
   bool playing = false;
   std::vector<std::string> calls;
+  tagMusicInformation song;
 };
 
 void Key(WORD key, bool up) {

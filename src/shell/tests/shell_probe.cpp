@@ -69,9 +69,14 @@ class RecordingPlayback : public PlaybackHost {
   void NextSong() override { Record("NextSong"); }
   void PrevSong() override { Record("PrevSong"); }
   void RefreshPlaylistViews(int flag) override { Record("RefreshPlaylistViews " + std::to_string(flag)); }
+  const tagMusicInformation& CurrentSong() const override { return song_; }
+  int CurrentIndex() const override { return 0; }
+  void SetCurrentSong(const tagMusicInformation&, int) override {}
+  void ReloadCurrentSong() override {}
 
  private:
   UserInterface& ui_;
+  tagMusicInformation song_;
 };
 
 }  // namespace

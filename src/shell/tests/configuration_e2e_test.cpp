@@ -1,0 +1,354 @@
+// MELODECK.EXE with the real engine and the delivered skins, its Configuration
+// window driven with real mouse and keyboard input: where it opens, the system
+// menu's items, Apply while a song plays (the tint and an add-on skin seen on
+// screen, the song stopped and playable again, Keep Down kept, nothing leaked
+// over many Applies) and Clean. What plays is read from the audio capture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/configuration_form.h"
+#include "engine/decode/wav_writer.h"
+#include "shell/tests/process_resources.h"
+#include "shell/tests/skin_object_windows.h"
+#include "testing/wintest.h"
+
+namespace melodeck {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using config::TFormConfiguration;
+
+constexpr int kRate = 44100;
+constexpr int kToneAmplitude = 12000;
+
+void WriteTone(const std::string& path, double frequency, double seconds) {
+  const auto frames = static_cast<uint32_t>(kRate * seconds);
+  std::vector<int16_t> samples(frames * 2);
+  for (uint32_t i = 0; i < frames; ++i) {
+    auto v = static_cast<int16_t>(kToneAmplitude * std::sin(2 * 3.14159265358979 * frequency * i / kRate));
+    samples[2 * i] = samples[2 * i + 1] = v;
+  }
+  decode::WriteWavFile(path, kRate, 2, samples);
+}
+
+// A 24-bit picture of one colour (r, g, b), as a skin bitmap.
+void WriteSolidBitmap(const std::string& path, int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+  const int row = (width * 3 + 3) & ~3;
+  const uint32_t image = static_cast<uint32_t>(row * height);
+  std::string data(54 + image, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  data[0] = 'B';
+  data[1] = 'M';
+  put32(2, 54 + image);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  data[26] = 1;
+  data[28] = 24;
+  put32(34, image);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t at = 54 + static_cast<size_t>(y * row + x * 3);
+      data[at] = static_cast<char>(b);
+      data[at + 1] = static_cast<char>(g);
+      data[at + 2] = static_cast<char>(r);
+    }
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+// The loudest sample of the last `seconds` captured (left channel).
+int RecentPeak(double seconds) {
+  const std::vector<int16_t> samples = wintest::ReadCapturedSamples();
+  const size_t span = static_cast<size_t>(seconds * kRate) * 2;
+  const size_t from = samples.size() > span ? samples.size() - span : 0;
+  int peak = 0;
+  for (size_t i = from; i < samples.size(); i += 2) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  return peak;
+}
+
+HWND FindChildById(HWND parent, int id) {
+  struct Search {
+    int id;
+    HWND found = nullptr;
+  } search{id};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (GetDlgCtrlID(child) != s->id) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+POINT Centre(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  return {r.right / 2, r.bottom / 2};
+}
+
+uint32_t PixelAt(HWND window, POINT client) {
+  const wintest::Pixels shot = wintest::CaptureClient(window);
+  return shot.At(client.x, client.y);
+}
+
+class ConfigurationE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = wintest::ScratchDirectory("configuration_e2e");
+    for (const char* file : {"MELODECK.EXE", "PLAYER.DLL", "DEFAULT.SA", "splash.bmp"})
+      ASSERT_TRUE(CopyFileA((std::string(MELODECK_PROGRAM_DIR "/") + file).c_str(), (dir_ + "/" + file).c_str(), FALSE))
+          << file;
+    fs::copy(fs::path(MELODECK_SOURCE_DIR) / "assets" / "SKIN", dir_ + "/SKIN", fs::copy_options::recursive);
+    // An add-on skin of one white window, so its tint reads plainly.
+    fs::create_directories(dir_ + "/SKIN/STAGE");
+    std::ofstream(dir_ + "/SKIN/STAGE/UI.TXT", std::ios::binary)
+        << "OBJECT STAGE = WINDOW {\r\n    LEFT = 40 ; TOP = 520 ; WIDTH = FIT ; HEIGHT = FIT ;\r\n"
+           "    BITMAP_DEFAULT = stage.bmp ;\r\n    TYPE = BITMAP | CANMOVE ;\r\n}\r\n";
+    WriteSolidBitmap(dir_ + "/SKIN/STAGE/stage.bmp", 120, 60, 255, 255, 255);
+    WriteTone(dir_ + "/a.wav", 440, 30);
+    WriteTone(dir_ + "/b.wav", 1000, 30);
+    std::string history = "VERSION 10\r\n";
+    for (const char* song : {"a.wav", "b.wav"})
+      history += "ADD " + fs::path(dir_ + "/" + song).make_preferred().string() + "\r\nVOLUME 100\r\nSPEED 100\r\n";
+    std::ofstream(dir_ + "/HISTORY.PLA", std::ios::binary) << history;
+  }
+
+  std::string Command(const std::string& arguments = "") const {
+    std::string command = "\"" + fs::path(dir_ + "/MELODECK.EXE").make_preferred().string() + "\"";
+    if (!arguments.empty()) command += " " + arguments;
+    return command;
+  }
+
+  // The main skin window once start-up is over (the PLAY button's window).
+  HWND WaitForSkin(DWORD pid, HWND other_than = nullptr) {
+    HWND play = nullptr;
+    wintest::WaitUntil(
+        [&] {
+          play = FindSkinObject(pid, "PLAYBUTTON");
+          return play && IsWindowVisible(play) && GetAncestor(play, GA_ROOT) != other_than;
+        },
+        30s);
+    return play ? GetAncestor(play, GA_ROOT) : nullptr;
+  }
+
+  HWND Control(int id) const { return FindChildById(config_, id); }
+  void ClickControl(int id) {
+    HWND control = Control(id);
+    ASSERT_NE(nullptr, control) << id;
+    wintest::Click(control, Centre(control));
+    wintest::PumpMessages(100ms);
+  }
+  int CurrentPage() const {
+    return static_cast<int>(SendMessageA(Control(TFormConfiguration::kIdTabs), TCM_GETCURSEL, 0, 0));
+  }
+  // A page through its tab, clicked.
+  void ShowPage(int page) {
+    HWND tabs = Control(TFormConfiguration::kIdTabs);
+    RECT area{};
+    GetClientRect(tabs, &area);
+    for (int x = 8; x < area.right && CurrentPage() != page; x += 12) {
+      if (CurrentPage() > page) x = 8;
+      wintest::Click(tabs, POINT{x, 10});
+      if (CurrentPage() == page) break;
+    }
+    wintest::PumpMessages(100ms);
+  }
+  // The system menu opened from the skin's menu button, then an item by its place.
+  void ChooseSystemMenuItem(DWORD pid, int downs, const std::string& shot = {}) {
+    HWND button = FindSkinObject(pid, "MENUBUTTON");
+    ASSERT_NE(nullptr, button);
+    wintest::Click(button, Centre(button));
+    ASSERT_TRUE(wintest::WaitUntil([&] { return wintest::FindTopWindow("#32768", "", pid) != nullptr; }, 5s));
+    for (int i = 0; i < downs; ++i) wintest::PressKey(VK_DOWN);
+    wintest::PumpMessages(200ms);
+    if (!shot.empty()) Screenshot(shot);
+    wintest::PressKey(VK_RETURN);
+    wintest::PumpMessages(300ms);
+  }
+  void Screenshot(const std::string& name) {
+    const std::string path = wintest::ScratchDirectory("configuration_e2e_artifacts") + "/" + name + ".bmp";
+    EXPECT_TRUE(wintest::SaveBitmap(wintest::CaptureScreen(), path)) << path;
+  }
+  // Apply, clicked; returns the new main skin window.
+  HWND Apply(DWORD pid, HWND old_main) {
+    ClickControl(TFormConfiguration::kIdBApplySkin);
+    return WaitForSkin(pid, old_main);
+  }
+
+  wintest::ScopedRegistryCleanup clean_;
+  wintest::ScopedAudioDevice paced_{wintest::AudioDevice::kPaced};
+  std::string dir_;
+  HWND config_ = nullptr;
+};
+
+TEST_F(ConfigurationE2eTest, OpensWhereAskedAndApplyShowsTheNewLookWithTheSongKept) {
+  // First start: no settings, so the window opens centred on its System page.
+  wintest::RunningProgram player(Command());
+  ASSERT_TRUE(player.Started());
+  const DWORD pid = player.ProcessId();
+  HWND main = WaitForSkin(pid);
+  ASSERT_NE(nullptr, main);
+  config_ = wintest::WaitForTopWindow(TFormConfiguration::kClassName, "", 10s, pid);
+  ASSERT_NE(nullptr, config_);
+  ASSERT_TRUE(wintest::WaitUntil([&] { return IsWindowVisible(config_) != FALSE; }, 5s));
+  RECT placed{};
+  GetWindowRect(config_, &placed);
+  EXPECT_NEAR((GetSystemMetrics(SM_CXSCREEN) - (placed.right - placed.left)) / 2, placed.left, 1);
+  EXPECT_NEAR((GetSystemMetrics(SM_CYSCREEN) - (placed.bottom - placed.top)) / 2, placed.top, 1);
+  EXPECT_EQ(TFormConfiguration::kPageSystem, CurrentPage());
+  Screenshot("first_start");
+
+  // Closing hides it; the system menu's "Configuration" shows it again.
+  PostMessageA(config_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(wintest::WaitUntil([&] { return !IsWindowVisible(config_); }, 5s));
+  ChooseSystemMenuItem(pid, 3);
+  EXPECT_TRUE(wintest::WaitUntil([&] { return IsWindowVisible(config_) != FALSE; }, 5s));
+
+  // MSSkin1 is the CONSOLE add-on: it shows the console window again.
+  HWND console = GetAncestor(FindSkinObject(pid, "EQUALIZER"), GA_ROOT);
+  ASSERT_NE(nullptr, console);
+  HWND console_close = FindDescendant(console, "CLOSEBUTTON");
+  ASSERT_NE(nullptr, console_close);
+  wintest::Click(console_close, Centre(console_close));
+  ASSERT_TRUE(wintest::WaitUntil([&] { return !IsWindowVisible(console); }, 5s));
+  ChooseSystemMenuItem(pid, 4, "system_menu");
+  EXPECT_TRUE(wintest::WaitUntil([&] { return IsWindowVisible(console) != FALSE; }, 5s))
+      << "the item below the separator shows slot 1's window";
+
+  // A song plays.
+  HWND play = FindSkinObject(pid, "PLAYBUTTON");
+  wintest::Click(play, Centre(play));
+  ASSERT_TRUE(wintest::WaitUntil([] { return RecentPeak(0.5) > kToneAmplitude / 2; }, 10s));
+  const int full_peak = RecentPeak(0.5);
+  const POINT probe = Centre(main);
+  const uint32_t before = PixelAt(main, probe);
+
+  // Tint 50/100/100 and the STAGE add-on in slot 2, typed and clicked.
+  ChooseSystemMenuItem(pid, 3);
+  ShowPage(TFormConfiguration::kPageVisual);
+  ASSERT_EQ(TFormConfiguration::kPageVisual, CurrentPage());
+  ClickControl(TFormConfiguration::kIdERed);
+  wintest::PressKey(VK_END);
+  for (int i = 0; i < 4; ++i) wintest::PressKey(VK_BACK);
+  wintest::PressKey('5');
+  wintest::PressKey('0');
+  ClickControl(TFormConfiguration::kIdCBSkin2);
+  for (int i = 0; i < 3; ++i) wintest::PressKey(VK_DOWN);  // = none =, CONSOLE, DEFAULT, STAGE
+  wintest::PressKey(VK_RETURN);
+  wintest::PumpMessages(200ms);
+  EXPECT_EQ("STAGE", wintest::WindowText(Control(TFormConfiguration::kIdCBSkin2)));
+
+  HWND applied = Apply(pid, main);
+  ASSERT_NE(nullptr, applied);
+  EXPECT_FALSE(IsWindow(main)) << "the old main window is gone";
+  main = applied;
+  HWND stage = wintest::FindTopWindow("OBJECT", "STAGE", pid);
+  ASSERT_NE(nullptr, stage) << "the add-on skin is built";
+  wintest::PumpMessages(500ms);
+  Screenshot("applied_tint_and_stage");
+  const uint32_t stage_pixel = PixelAt(stage, Centre(stage));
+  EXPECT_NEAR(127, static_cast<int>(stage_pixel >> 16), 2) << std::hex << stage_pixel;
+  EXPECT_EQ(0xFFu, (stage_pixel >> 8) & 0xFF);
+  EXPECT_EQ(0xFFu, stage_pixel & 0xFF);
+  const uint32_t after = PixelAt(main, probe);
+  EXPECT_NEAR(static_cast<int>((before >> 16) & 0xFF) / 2, static_cast<int>((after >> 16) & 0xFF), 2)
+      << std::hex << before << " -> " << after;
+  EXPECT_EQ(before & 0xFFFF, after & 0xFFFF) << "green and blue untouched";
+
+  // The song was stopped and loaded again: silence, its name shown, and PLAY plays it.
+  wintest::ClearCapture();
+  wintest::PumpMessages(700ms);
+  EXPECT_LT(wintest::CapturedByteCount(), 4096u) << "nothing plays after Apply";
+  EXPECT_EQ("a.wav", wintest::WindowText(main));
+  play = FindSkinObject(pid, "PLAYBUTTON");
+  wintest::Click(play, Centre(play));
+  EXPECT_TRUE(wintest::WaitUntil([] { return RecentPeak(0.5) > kToneAmplitude / 2; }, 10s));
+  EXPECT_NEAR(full_peak, RecentPeak(0.5), full_peak / 10);
+
+  // Keep Down on (the hot key Ctrl+Numpad8, live hot keys switched on here):
+  // Apply keeps the volume down.
+  ShowPage(TFormConfiguration::kPageController);
+  ClickControl(TFormConfiguration::kIdCHotkey);
+  SetForegroundWindow(main);
+  wintest::PressKey(VK_NUMPAD8, true);
+  ASSERT_TRUE(wintest::WaitUntil([&] { return RecentPeak(0.3) < full_peak * 6 / 10; }, 5s));
+  const int kept_down = RecentPeak(0.3);
+  EXPECT_NEAR(full_peak * 0.4, kept_down, full_peak * 0.06);
+  main = Apply(pid, main);
+  ASSERT_NE(nullptr, main);
+  play = FindSkinObject(pid, "PLAYBUTTON");
+  wintest::Click(play, Centre(play));
+  ASSERT_TRUE(wintest::WaitUntil([] { return RecentPeak(0.5) > 1000; }, 10s));
+  wintest::PumpMessages(500ms);
+  EXPECT_NEAR(kept_down, RecentPeak(0.3), full_peak * 0.06) << "still kept down, not lowered twice";
+
+  // Twenty Applies leave the process's handles and GDI objects as they were.
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  ASSERT_NE(nullptr, process);
+  main = Apply(pid, main);
+  wintest::PumpMessages(500ms);
+  const int handles = resources::HandleCount(pid);
+  const int gdi = resources::GdiObjectCount(process);
+  for (int i = 0; i < 20; ++i) {
+    main = Apply(pid, main);
+    ASSERT_NE(nullptr, main) << i;
+  }
+  wintest::PumpMessages(500ms);
+  EXPECT_EQ(handles, resources::HandleCount(pid));
+  EXPECT_EQ(gdi, resources::GdiObjectCount(process));
+  CloseHandle(process);
+
+  // Clean, confirmed: the program ends and leaves no settings behind.
+  ShowPage(TFormConfiguration::kPageSystem);
+  ClickControl(TFormConfiguration::kIdBCleanRegistry);
+  HWND box = wintest::WaitForTopWindow("#32770", "", 5s, pid);
+  ASSERT_NE(nullptr, box);
+  SetForegroundWindow(box);
+  wintest::PressKey(VK_RETURN);
+  wintest::ProgramResult result = player.Wait(20s);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(0u, result.exit_code);
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK"));
+}
+
+TEST_F(ConfigurationE2eTest, SlashCOpensTheSystemPageOnLaterStartsToo) {
+  wintest::WriteRegistryValue(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK", "Version", REG_SZ, "1.0BETA", 8);
+  {
+    wintest::RunningProgram plain(Command());
+    const DWORD pid = plain.ProcessId();
+    ASSERT_NE(nullptr, WaitForSkin(pid));
+    HWND window = wintest::FindTopWindow(TFormConfiguration::kClassName, "", pid);
+    ASSERT_NE(nullptr, window);
+    wintest::PumpMessages(300ms);
+    EXPECT_FALSE(IsWindowVisible(window)) << "a later start without /C keeps it hidden";
+    PostMessageA(wintest::FindTopWindow("TFormMain", "", pid), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(plain.Wait(20s).timed_out);
+  }
+  wintest::RunningProgram player(Command("/c"));
+  const DWORD pid = player.ProcessId();
+  ASSERT_NE(nullptr, WaitForSkin(pid));
+  config_ = wintest::WaitForTopWindow(TFormConfiguration::kClassName, "", 10s, pid);
+  ASSERT_NE(nullptr, config_);
+  EXPECT_TRUE(wintest::WaitUntil([&] { return IsWindowVisible(config_) != FALSE; }, 5s));
+  EXPECT_EQ(TFormConfiguration::kPageSystem, CurrentPage());
+  PostMessageA(wintest::FindTopWindow("TFormMain", "", pid), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(player.Wait(20s).timed_out);
+}
+
+}  // namespace
+}  // namespace melodeck
