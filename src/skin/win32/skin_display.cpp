@@ -428,8 +428,12 @@ void FeedWaveDisplays(SkinSet& set, const WAVEHDR* header) {
   const std::optional<SampleBlock> block = ReadSampleBlock(header->dwBufferLength, rate);
   if (!block) return;
   ControlPlaces& places = set.Places();
+  PlayWorkMeters& meters = set.WorkMeters();
+  ++meters.blocks_seen;
   const DWORD started = GetTickCount();
   if (places.wave_pacer.ShouldFeed()) {
+    MeteredScope metered(meters.wave_round);
+    meters.fed_block_ms += block->duration_ms;
     const auto* samples = reinterpret_cast<const short*>(header->lpData);
     for (int i = 0; i < ObjectPlaces<SkinDisplay>::kCount; ++i) {
       SkinDisplay* d = places.wave.At(i);
@@ -440,6 +444,8 @@ void FeedWaveDisplays(SkinSet& set, const WAVEHDR* header) {
         break;
       }
     }
+  } else {
+    ++meters.blocks_skipped;
   }
   places.wave_pacer.BlockDone(static_cast<long long>(GetTickCount() - started), block->duration_ms);
 }
