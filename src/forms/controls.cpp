@@ -129,6 +129,74 @@ HWND CreateEdit(HWND parent, int id, size_t limit, DWORD extra_style) {
   return edit;
 }
 
+HWND CreateRadioButton(HWND parent, const std::string& text, int id, bool first_of_group) {
+  return CreateChild(parent, WC_BUTTONA, text, BS_AUTORADIOBUTTON | (first_of_group ? WS_GROUP | WS_TABSTOP : 0), id);
+}
+
+HWND CreateDropDownList(HWND parent, int id) {
+  return CreateChild(parent, WC_COMBOBOXA, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, id);
+}
+
+void SetComboItems(HWND combo, const std::vector<std::string>& items) {
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  for (const std::string& item : items) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+}
+
+std::vector<std::string> ComboItems(HWND combo) {
+  std::vector<std::string> items;
+  const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, i, 0);
+    std::string text(static_cast<size_t>(length < 0 ? 0 : length) + 1, '\0');
+    SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length < 0 ? 0 : length));
+    items.push_back(std::move(text));
+  }
+  return items;
+}
+
+int ComboSelection(HWND combo) { return static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)); }
+
+void SetComboSelection(HWND combo, int index) { SendMessageA(combo, CB_SETCURSEL, index, 0); }
+
+std::string ComboText(HWND combo) {
+  const int index = ComboSelection(combo);
+  if (index < 0) return {};
+  const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, index, 0);
+  if (length <= 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  SendMessageA(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+HWND CreateMemo(HWND parent, int id, DWORD extra_style) {
+  HWND memo = CreateChild(parent, WC_EDITA, "",
+                          WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+                              ES_WANTRETURN | extra_style,
+                          id, WS_EX_CLIENTEDGE);
+  if (memo) SendMessageA(memo, EM_SETLIMITTEXT, 0, 0);
+  return memo;
+}
+
+HWND CreateIconImage(HWND parent, int id) { return CreateChild(parent, WC_STATICA, "", SS_ICON | SS_REALSIZEIMAGE, id); }
+
+void SetImageIcon(HWND image, HICON icon) { SendMessageA(image, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0); }
+
+int WrappedTextHeight(HWND control, int width) {
+  const int length = GetWindowTextLengthA(control);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  GetWindowTextA(control, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  HDC dc = GetDC(control);
+  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  RECT r{0, 0, width, 0};
+  DrawTextA(dc, text.c_str(), length, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+  return r.bottom - r.top;
+}
+
 void SetControlFont(HWND control, HFONT font) {
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }

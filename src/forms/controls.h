@@ -25,6 +25,26 @@ HWND CreateLabel(HWND parent, const std::string& text, int id = -1);
 HWND CreateGroupBox(HWND parent, const std::string& text, int id = -1);
 // A one-line edit holding at most limit bytes.
 HWND CreateEdit(HWND parent, int id, size_t limit, DWORD extra_style = 0);
+// A radio button; the first of each group starts the group (arrow keys move
+// inside it, Tab between groups).
+HWND CreateRadioButton(HWND parent, const std::string& text, int id, bool first_of_group);
+// A combo box of the drop-down-list style: the choice is one of its items.
+// It tells its parent CBN_DROPDOWN before it opens and CBN_SELCHANGE after a choice.
+HWND CreateDropDownList(HWND parent, int id);
+void SetComboItems(HWND combo, const std::vector<std::string>& items);
+std::vector<std::string> ComboItems(HWND combo);
+// -1 for none.
+int ComboSelection(HWND combo);
+void SetComboSelection(HWND combo, int index);
+// The selected item's text; empty for none.
+std::string ComboText(HWND combo);
+// A multi-line edit with a vertical scroll bar and no word wrap (any text length).
+HWND CreateMemo(HWND parent, int id, DWORD extra_style = 0);
+// A static control that shows an icon at its own size.
+HWND CreateIconImage(HWND parent, int id);
+void SetImageIcon(HWND image, HICON icon);
+// The height the control's text takes wrapped at width, in its font.
+int WrappedTextHeight(HWND control, int width);
 void SetControlFont(HWND control, HFONT font);
 // Every child (and grandchild) of window takes font.
 void SetFontOfChildren(HWND window, HFONT font);

@@ -110,6 +110,22 @@ bool ChooseFontWithColor(HWND owner, FontChoice& choice) {
   return true;
 }
 
+bool ChooseFontByPixels(HWND owner, std::string& name, int& pixel_height) {
+  LOGFONTA font{};
+  font.lfHeight = pixel_height > 0 ? -pixel_height : 0;
+  font.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynA(font.lfFaceName, name.c_str(), LF_FACESIZE);
+  CHOOSEFONTA dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = owner;
+  dialog.lpLogFont = &font;
+  dialog.Flags = CF_SCREENFONTS | (name.empty() ? 0 : CF_INITTOLOGFONTSTRUCT);
+  if (!ChooseFontA(&dialog)) return false;
+  name = font.lfFaceName;
+  pixel_height = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
+  return true;
+}
+
 std::optional<std::string> ChooseFolder(HWND owner, const std::string& title, const std::string& start_folder,
                                         const std::function<void(const std::string& folder)>& on_selection) {
   std::string start = start_folder;

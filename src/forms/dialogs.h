@@ -31,6 +31,10 @@ struct FontChoice {
 // Preset with choice; true and the new choice on OK.
 bool ChooseFontWithColor(HWND owner, FontChoice& choice);
 
+// A font by face and height in pixels (the height's absolute value), preset
+// with name and pixel_height; true and the choice on OK.
+bool ChooseFontByPixels(HWND owner, std::string& name, int& pixel_height);
+
 // A folder browser that tells on_selection about each folder the user moves
 // to while it is open (places that are no folder are not told). The chosen
 // folder on OK.
