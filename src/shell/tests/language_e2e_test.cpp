@@ -107,6 +107,31 @@ class LanguageE2eTest : public ::testing::Test {
   std::string shots_;
 };
 
+TEST_F(LanguageE2eTest, ExitChosenFromTheSystemMenuEndsThePlayer) {
+  // The skin's menu button opens the menu; choosing its last item, Exit, with
+  // the mouse ends the program as the window's Close does.
+  wintest::RunningProgram player(Quoted(dir_ + "/MELODECK.EXE"));
+  HWND button = nullptr;
+  ASSERT_TRUE(wintest::WaitUntil(
+      [&] {
+        button = FindSkinObject(player.ProcessId(), "MENUBUTTON");
+        HWND form = wintest::FindTopWindow("TFormMain", "", player.ProcessId());
+        return button && IsWindowVisible(button) && form && !IsWindowVisible(form);
+      },
+      30s));
+  RECT r{};
+  GetClientRect(button, &r);
+  wintest::Click(button, POINT{r.right / 2, r.bottom / 2});
+  HWND menu = nullptr;
+  ASSERT_TRUE(wintest::WaitUntil([&] { return (menu = OpenPopupMenu(player.ProcessId())) != nullptr; }, 5s));
+  RECT items{};
+  GetWindowRect(menu, &items);
+  wintest::ClickAt(POINT{(items.left + items.right) / 2, items.bottom - 8});
+  wintest::ProgramResult result = player.Wait(10s);
+  EXPECT_FALSE(result.timed_out) << "Exit did not end the program";
+  EXPECT_EQ(0u, result.exit_code);
+}
+
 TEST_F(LanguageE2eTest, GermanStoredGivesGermanMenusAndEnglishRestoresThem) {
   // "&Beenden" is German's Exit; English has no B in that menu.
   EXPECT_TRUE(KeyInSystemMenuEndsThePlayer("GERMAN", "system_menu_german", 'B'));
