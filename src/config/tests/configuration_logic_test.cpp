@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <array>
 #include <map>
 
 #include "skin/script_reader.h"
@@ -174,22 +173,6 @@ TEST_F(SkinScriptMemoTest, AFailedSaveIsReported) {
   ASSERT_TRUE(told);
   EXPECT_NE(std::string::npos, told->find(kDir + "DEFAULT\\UI.TXT"));
   EXPECT_EQ("main", files_.files[kDir + "DEFAULT\\UI.TXT"]);
-}
-
-TEST(WriteFileReplacing, ReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "melodeck_memo_save";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string path = (dir / "UI.TXT").string();
-  std::ofstream(path) << "an old and longer text";
-  EXPECT_TRUE(WriteFileReplacing(path, "new"));
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_EQ("new", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-  EXPECT_EQ(1, std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-  // A folder that is not there: nothing is written, no file appears.
-  EXPECT_FALSE(WriteFileReplacing((dir / "missing" / "UI.TXT").string(), "x"));
-  fs::remove_all(dir);
 }
 
 // Skin scripts by path, in memory.

@@ -305,6 +305,12 @@ void SkinObject::PurgeMouseMessages() const {
   if (!window()) return;
   MSG msg;
   while (PeekMessageA(&msg, window(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    // A pending quit comes out of any removing peek, whatever the filter: one
+    // posted while a popup menu was open (its Exit) must reach the message loop.
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
   }
 }
 
