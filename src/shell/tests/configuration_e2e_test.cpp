@@ -124,12 +124,14 @@ class ConfigurationE2eTest : public ::testing::Test {
     WriteTone(dir_ + "/b.wav", 1000, 30);
     std::string history = "VERSION 10\r\n";
     for (const char* song : {"a.wav", "b.wav"})
-      history += "ADD " + fs::path(dir_ + "/" + song).make_preferred().string() + "\r\nVOLUME 100\r\nSPEED 100\r\n";
+      history.append("ADD ").append(fs::path(dir_ + "/" + song).make_preferred().string()).append(
+          "\r\nVOLUME 100\r\nSPEED 100\r\n");
     std::ofstream(dir_ + "/HISTORY.PLA", std::ios::binary) << history;
   }
 
   std::string Command(const std::string& arguments = "") const {
-    std::string command = "\"" + fs::path(dir_ + "/MELODECK.EXE").make_preferred().string() + "\"";
+    std::string command = "\"";
+    command.append(fs::path(dir_ + "/MELODECK.EXE").make_preferred().string()).append("\"");
     if (!arguments.empty()) command += " " + arguments;
     return command;
   }
