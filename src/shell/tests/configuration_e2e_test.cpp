@@ -239,8 +239,9 @@ TEST_F(ConfigurationE2eTest, FirstStartOpensTheSystemPageAndTheSystemMenuReaches
   EXPECT_FALSE(player.Wait(20s).timed_out);
 }
 
-// Not run yet: through the window, Apply leaves the add-on slots unbuilt (the
-// same rebuild called directly builds them; see the interface rebuild test).
+// Not run yet: started afresh with /C, the PLAY click is not heard, and in an
+// earlier run Apply through the window left the add-on slots unbuilt (the same
+// rebuild called directly builds them; see the interface rebuild test).
 TEST_F(ConfigurationE2eTest, DISABLED_ApplyWhileASongPlaysShowsTheNewLookAndKeepsTheSong) {
   wintest::WriteRegistryValue(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK", "Version", REG_SZ, "1.0BETA", 8);
   wintest::RunningProgram player(Command("/c"));
@@ -250,6 +251,10 @@ TEST_F(ConfigurationE2eTest, DISABLED_ApplyWhileASongPlaysShowsTheNewLookAndKeep
   ASSERT_NE(nullptr, main);
   config_ = wintest::WaitForTopWindow(TFormConfiguration::kClassName, "", 10s, pid);
   ASSERT_NE(nullptr, config_);
+  ASSERT_TRUE(wintest::WaitUntil([&] { return IsWindowVisible(config_) != FALSE; }, 5s));
+  PostMessageA(config_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(wintest::WaitUntil([&] { return !IsWindowVisible(config_); }, 5s));
+  wintest::PumpMessages(1s);
 
   // A song plays.
   HWND play = FindSkinObject(pid, "PLAYBUTTON");
