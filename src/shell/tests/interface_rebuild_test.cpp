@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/configuration_form.h"
 #include "core/user_interface.h"
 #include "engine/decode/wav_writer.h"
 #include "forms/program_files.h"
@@ -226,6 +227,20 @@ TEST_F(InterfaceRebuildTest, SkinsChosenSinceTheStartAreBuiltWithTheStoredTint) 
   const uint32_t pixel = wintest::CaptureClient(stage).At(area.right / 2, area.bottom / 2);
   EXPECT_NEAR(127, static_cast<int>(pixel >> 16), 2) << std::hex << pixel;
   EXPECT_EQ(0xFFFFu, pixel & 0xFFFF);
+}
+
+// Apply pressed in the program's own Configuration window.
+TEST_F(InterfaceRebuildTest, ApplyInTheConfigurationWindowRebuildsWithEverySlot) {
+  std::unique_ptr<ConfigurationPart> configuration = parts_.make_configuration(*form_);
+  configuration->InterfaceBuilt();
+  WriteSetting(settings::kSkin[2], "STAGE");
+  UserInterface* before = form_->Interface();
+  SendMessageA(configuration->WindowHandle(), WM_COMMAND,
+               MAKEWPARAM(config::TFormConfiguration::kIdBApplySkin, BN_CLICKED), 0);
+  EXPECT_NE(before, form_->Interface());
+  EXPECT_NE(nullptr, Ui().SlotWindow(1));
+  EXPECT_NE(nullptr, Ui().SlotWindow(2)) << ReadSetting(settings::kSkin[2]);
+  EXPECT_FALSE(form_->Playback()->IsPlaying());
 }
 
 TEST_F(InterfaceRebuildTest, TwentyRebuildsLeaveNothingBehind) {
