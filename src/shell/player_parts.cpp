@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "config/configuration_form.h"
 #include "core/interface_playback.h"
 #include "library/music_manager.h"
 #include "library/music_manager_host.h"
 #include "shell/command_line.h"
+#include "shell/configuration_wiring.h"
 #include "shell/main_form.h"
 
 namespace melodeck::shell {
@@ -59,6 +61,23 @@ class PlayerForMusicManager final : public MusicManagerHost {
   Playback& playback_;
 };
 
+// The Configuration window over the player it configures.
+class ConfigurationForShell final : public ConfigurationPart {
+ public:
+  ConfigurationForShell(MainForm& main_form, std::function<MusicManager*()> music_manager)
+      : wiring_(main_form, std::move(music_manager)), form_(std::make_unique<config::TFormConfiguration>(wiring_)) {}
+
+  void ShowSystemPage() override { form_->ShowSystemPage(); }
+  void InterfaceBuilt() override { form_->InterfaceBuilt(); }
+  HWND WindowHandle() const override { return form_->Handle(); }
+  // The system menu's item: a minimised window comes back.
+  void Show() { form_->ShowWindowPage(); }
+
+ private:
+  ConfigurationWiring wiring_;
+  std::unique_ptr<config::TFormConfiguration> form_;
+};
+
 }  // namespace
 
 ShellParts MakePlayerParts() {
@@ -66,6 +85,7 @@ ShellParts MakePlayerParts() {
   // interface, and the playback made with the interface uses its playlist;
   // the start-up keeps it alive until after the interface.
   auto music_manager = std::make_shared<MusicManager*>(nullptr);
+  auto configuration = std::make_shared<ConfigurationForShell*>(nullptr);
   ShellParts parts;
   parts.make_music_manager = [music_manager](MainForm& main_form, const std::string& command_line) {
     const HWND form = main_form.Handle();
@@ -94,6 +114,14 @@ ShellParts MakePlayerParts() {
     manager->SetHost(wired->manager_host.get());
     // The main form drives the playback control; its wiring lives as long as the form holds it.
     return std::shared_ptr<PlaybackHost>(wired, &wired->playback->Control());
+  };
+  parts.make_configuration = [music_manager, configuration](MainForm& main_form) {
+    auto made = std::make_unique<ConfigurationForShell>(main_form, [music_manager] { return *music_manager; });
+    *configuration = made.get();
+    return std::unique_ptr<ConfigurationPart>(std::move(made));
+  };
+  parts.menu_hooks.show_configuration = [configuration] {
+    if (*configuration) (*configuration)->Show();
   };
   parts.menu_hooks.show_music_manager = [music_manager] {
     if (*music_manager) (*music_manager)->ShowPlaylistPage();

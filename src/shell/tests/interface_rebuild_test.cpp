@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/configuration_form.h"
 #include "core/user_interface.h"
 #include "engine/decode/wav_writer.h"
 #include "forms/program_files.h"
@@ -42,6 +43,34 @@ void WriteTone(const std::string& path, double frequency, double seconds) {
   decode::WriteWavFile(path, kRate, 2, samples);
 }
 
+// A 24-bit picture of one colour (r, g, b), as a skin bitmap.
+void WriteSolidBitmap(const std::string& path, int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+  const int row = (width * 3 + 3) & ~3;
+  const uint32_t image = static_cast<uint32_t>(row * height);
+  std::string data(54 + image, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  data[0] = 'B';
+  data[1] = 'M';
+  put32(2, 54 + image);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  data[26] = 1;
+  data[28] = 24;
+  put32(34, image);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t at = 54 + static_cast<size_t>(y * row + x * 3);
+      data[at] = static_cast<char>(b);
+      data[at + 1] = static_cast<char>(g);
+      data[at + 2] = static_cast<char>(r);
+    }
+  std::ofstream(path, std::ios::binary) << data;
+}
+
 class InterfaceRebuildTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -51,6 +80,11 @@ class InterfaceRebuildTest : public ::testing::Test {
           << file;
     fs::remove_all(program / "SKIN");
     fs::copy(fs::path(MELODECK_SOURCE_DIR) / "assets" / "SKIN", program / "SKIN", fs::copy_options::recursive);
+    fs::create_directories(program / "SKIN" / "STAGE");
+    std::ofstream((program / "SKIN" / "STAGE" / "UI.TXT").string(), std::ios::binary)
+        << "OBJECT STAGE = WINDOW {\r\n    LEFT = 40 ; TOP = 520 ; WIDTH = FIT ; HEIGHT = FIT ;\r\n"
+           "    BITMAP_DEFAULT = stage.bmp ;\r\n    TYPE = BITMAP | CANMOVE ;\r\n}\r\n";
+    WriteSolidBitmap((program / "SKIN" / "STAGE" / "stage.bmp").string(), 120, 60, 255, 255, 255);
     for (size_t i = 0; i < std::size(kSongs); ++i) WriteTone((program / kSongs[i]).string(), 440.0 * (i + 1), 20);
   }
 
@@ -104,11 +138,15 @@ TEST_F(InterfaceRebuildTest, TheSongPlayingIsStoppedAndLoadedAgainAndKeepDownSur
   UserInterface* old_interface = form_->Interface();
   const HWND old_main = Ui().MainWindow()->window();
 
+  WriteSetting(settings::kTintR, 50);
   ASSERT_TRUE(form_->RebuildInterface());
 
   EXPECT_NE(old_interface, form_->Interface());
   EXPECT_FALSE(IsWindow(old_main)) << "the old skin windows are gone";
   ASSERT_NE(nullptr, Ui().MainWindow());
+  ASSERT_NE(nullptr, Ui().SlotWindow(1)) << "the add-on skin is built again";
+  EXPECT_TRUE(IsWindow(Ui().SlotWindow(1)->window()));
+  EXPECT_TRUE(IsWindowVisible(Ui().SlotWindow(1)->window()));
   playback = form_->Playback();
   ASSERT_NE(nullptr, playback);
   EXPECT_FALSE(playback->IsPlaying());
@@ -172,6 +210,37 @@ TEST_F(InterfaceRebuildTest, TheMusicManagerAndTheRemoteControlsReachTheNewInter
     SendMessageA(targets[i], WM_APPCOMMAND, reinterpret_cast<WPARAM>(targets[i]), next);
     EXPECT_EQ((first + static_cast<int>(i) + 1) % 3, playback->CurrentIndex()) << "target " << i;
   }
+}
+
+TEST_F(InterfaceRebuildTest, SkinsChosenSinceTheStartAreBuiltWithTheStoredTint) {
+  WriteSetting(settings::kTintR, 50);
+  WriteSetting(settings::kSkin[2], "STAGE");
+  ASSERT_TRUE(form_->RebuildInterface());
+  ASSERT_NE(nullptr, Ui().MainWindow());
+  EXPECT_NE(nullptr, Ui().SlotWindow(1));
+  ASSERT_NE(nullptr, Ui().SlotWindow(2));
+  EXPECT_EQ(50, Ui().TintRed());
+  wintest::PumpMessages(300ms);
+  const HWND stage = Ui().SlotWindow(2)->window();
+  RECT area{};
+  GetClientRect(stage, &area);
+  const uint32_t pixel = wintest::CaptureClient(stage).At(area.right / 2, area.bottom / 2);
+  EXPECT_NEAR(127, static_cast<int>(pixel >> 16), 2) << std::hex << pixel;
+  EXPECT_EQ(0xFFFFu, pixel & 0xFFFF);
+}
+
+// Apply pressed in the program's own Configuration window.
+TEST_F(InterfaceRebuildTest, ApplyInTheConfigurationWindowRebuildsWithEverySlot) {
+  std::unique_ptr<ConfigurationPart> configuration = parts_.make_configuration(*form_);
+  configuration->InterfaceBuilt();
+  WriteSetting(settings::kSkin[2], "STAGE");
+  UserInterface* before = form_->Interface();
+  SendMessageA(configuration->WindowHandle(), WM_COMMAND,
+               MAKEWPARAM(config::TFormConfiguration::kIdBApplySkin, BN_CLICKED), 0);
+  EXPECT_NE(before, form_->Interface());
+  EXPECT_NE(nullptr, Ui().SlotWindow(1));
+  EXPECT_NE(nullptr, Ui().SlotWindow(2)) << ReadSetting(settings::kSkin[2]);
+  EXPECT_FALSE(form_->Playback()->IsPlaying());
 }
 
 TEST_F(InterfaceRebuildTest, TwentyRebuildsLeaveNothingBehind) {

@@ -214,16 +214,17 @@ TEST_F(StartupTest, StoredSettingsReachTheEngineWithTheirCorrections) {
     int32_t priority, buffer_size, device, quality, channel, silence, limit;
     const char* directory;
     std::vector<std::string> engine;
-    int32_t buffer_size_after;
+    int32_t buffer_size_after, quality_after;
   } cases[] = {
       {"upper bounds", 15, 20, -2, 5, 1, 3, 60, "C:\\OUT\\",
        {"attach", "set 117 15", "set 118 16", "set 121 -2", "set 122 C:\\OUT\\",
         "quality 0 channel 1 gap 3 limit 60", "detach"},
-       16},
+       16, 0},
+      // The session has two output devices: a third falls back to the wave mapper.
       {"lower bounds", 0, 3, 2, 1, -1, 0, 180, "D:\\",
-       {"attach", "set 117 0", "set 118 10", "set 121 2", "set 122 D:\\", "quality 1 channel 0 gap 0 limit 180",
+       {"attach", "set 117 0", "set 118 10", "set 121 -1", "set 122 D:\\", "quality 1 channel 0 gap 0 limit 180",
         "detach"},
-       10},
+       10, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -246,7 +247,9 @@ TEST_F(StartupTest, StoredSettingsReachTheEngineWithTheirCorrections) {
     EXPECT_EQ(c.engine, WithoutSkinLines(Lines(ReadFile(dir + "/engine.log"))));
     std::string pl = std::string(kProduct) + "\\PL";
     EXPECT_EQ(c.buffer_size_after, RegistryInt(pl, "BUFFERSIZE"));
-    EXPECT_EQ(c.quality, RegistryInt(pl, "QUALITY")) << "an out-of-range quality is used as 0, not rewritten";
+    // The Configuration window, made before the interface, stores an
+    // out-of-range quality back as 0.
+    EXPECT_EQ(c.quality_after, RegistryInt(pl, "QUALITY"));
   }
 }
 
