@@ -292,10 +292,7 @@ void SkinDisplay::EndTimeDrag() {
     cursor_hidden_ = false;
   }
   if (GetCapture() == window()) ReleaseCapture();
-  const float seconds = static_cast<float>(shown_seconds_);
-  host().SetEngineFloat(psSeek, seconds);
-  host().FollowSeek(seconds);
-  ShowPositionInDisplays(set(), seconds, true);
+  SeekFromSkin(set(), static_cast<float>(shown_seconds_));
 }
 
 // ---- info ----
@@ -422,6 +419,12 @@ void ShowPositionInDisplays(SkinSet& set, double seconds, bool sliders) {
     SkinSlider* s = position.At(i);
     if (s && s->IsShown()) s->SetPositionFromPlayer(seconds);
   }
+}
+
+void SeekFromSkin(SkinSet& set, float seconds) {
+  set.host().SetEngineFloat(psSeek, seconds);
+  set.host().FollowSeek(seconds);
+  ShowPositionInDisplays(set, seconds, true);
 }
 
 void ShowIdleWaves(SkinSet& set) {

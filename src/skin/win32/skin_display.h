@@ -110,6 +110,10 @@ void ShowLevelsInDisplays(SkinSet& set, float volume, float pan, float speed);
 // All time displays (and, with `sliders`, the shown POSITION sliders) show a
 // position in seconds.
 void ShowPositionInDisplays(SkinSet& set, double seconds, bool sliders);
+// A seek from the skin (a time display dragged, a lyric word clicked): the
+// engine goes there, the lyric views follow, and the time displays and
+// POSITION sliders show it.
+void SeekFromSkin(SkinSet& set, float seconds);
 // All wave displays show their idle picture at once.
 void ShowIdleWaves(SkinSet& set);
 // One played block from the engine's block message: every shown wave display
