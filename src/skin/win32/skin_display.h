@@ -74,7 +74,7 @@ class SkinDisplay : public SkinObject {
   void PaintInfo(HDC dc) const;
   void PaintIdleWave(HDC dc) const;
   void PaintBackground(HDC dc) const;
-  int TextWidth() const;
+  SIZE MeasureText() const;
   void UpdateScrolling();
   void EndTimeDrag();
   Point CentreOnScreen() const;
@@ -85,6 +85,10 @@ class SkinDisplay : public SkinObject {
   int page_ = 0;
   bool scroll_timer_on_ = false;
   int scroll_offset_ = 0;
+  // The text's drawn size, kept while the text stays.
+  SIZE text_extent_{};
+  std::string text_extent_text_;
+  bool text_measured_ = false;
   // time
   int shown_seconds_ = 0;
   // What the parent shows under the digits (a separator between them, say).

@@ -70,6 +70,7 @@ void SkinLyricView::PaintLines(HDC dc, const LyricDrawPlan& plan) const {
   for (const LyricLineDraw& line : plan.lines) {
     const int y = 3 * fs + line.row * row_height_;
     RECT sung{kTextMargin, y, w, y + row_height_};
+    if (line.state == LineState::Split) drawn_split_ = DrawnSplit{line.line, line.sung.size()};
     int sung_width = 0;
     if (!line.sung.empty()) {
       SetTextColor(dc, properties_.highlight_colour);
@@ -88,6 +89,7 @@ void SkinLyricView::PaintContent(HDC dc) const {
   const int w = common_.width;
   const int h = common_.height;
   const int fs = font_height();
+  drawn_split_.reset();
   {
     forms::UniqueGdiObject pen(CreatePen(PS_SOLID, 1, common_.pen_colour));
     forms::UniqueGdiObject brush(CreateSolidBrush(common_.brush_colour));
@@ -113,12 +115,18 @@ void SkinLyricView::Refresh(LyricDrawKind kind, bool reset) {
   if (!window() || !IsShown()) return;
   paged_while_painting_ = false;
   if (kind == LyricDrawKind::Update) {
-    forms::WindowDc dc(window());
-    if (!dc.Get()) return;
-    const LyricDrawPlan plan = Plan(LyricDrawKind::Update);
+    LyricDrawPlan plan = Plan(LyricDrawKind::Update);
+    // The line being sung comes in every update; drawn again as it stands it
+    // would change nothing, so it is left until its sung part grows.
+    std::erase_if(plan.lines, [&](const LyricLineDraw& line) {
+      return line.state == LineState::Split && drawn_split_ &&
+             drawn_split_->line == line.line && drawn_split_->sung_bytes == line.sung.size();
+    });
     if (paged_while_painting_) {
       PaintObject(true);  // the page changed: the lyric area is drawn anew
-    } else {
+    } else if (!plan.lines.empty()) {
+      forms::WindowDc dc(window());
+      if (!dc.Get()) return;
       HGDIOBJ font = object_font() ? object_font() : GetStockObject(DEFAULT_GUI_FONT);
       forms::SelectedObject f(dc.Get(), font);
       PaintLines(dc.Get(), plan);

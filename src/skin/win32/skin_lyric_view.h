@@ -3,6 +3,7 @@
 // plays; a click on a word seeks to the time code before it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,13 @@ class SkinLyricView : public ScrollLinkedView {
   // Drawing keeps the line states; a full draw from a paint message too.
   mutable LyricViewState view_;
   mutable bool paged_while_painting_ = false;
+  // The line being sung as it was drawn last (its sung part's length); an
+  // update that would draw it the same leaves it.
+  struct DrawnSplit {
+    int line = 0;
+    std::size_t sung_bytes = 0;
+  };
+  mutable std::optional<DrawnSplit> drawn_split_;
 };
 
 }  // namespace melodeck::skin
