@@ -50,6 +50,7 @@ SkinDisplay::SkinDisplay(SkinSet& set, std::string name, SkinObject* parent)
 
 SkinDisplay::~SkinDisplay() {
   if (scroll_timer_on_ && window()) KillTimer(window(), kScrollTimer);
+  ReleaseScrollCanvas();
   if (cursor_hidden_) ShowCursor(TRUE);
   if (plugin_) {
     // A display displaced from its place leaves the instance to its successor.
@@ -252,8 +253,46 @@ void SkinDisplay::UpdateScrolling() {
   } else if (!scrolls && scroll_timer_on_) {
     KillTimer(window(), kScrollTimer);
     scroll_timer_on_ = false;
+    ReleaseScrollCanvas();
   }
   if (!scrolls) scroll_offset_ = 0;
+}
+
+void SkinDisplay::ReleaseScrollCanvas() {
+  if (!scroll_dc_) return;
+  if (scroll_dc_font_) SelectObject(scroll_dc_.Get(), scroll_dc_font_);
+  if (scroll_dc_bitmap_) SelectObject(scroll_dc_.Get(), scroll_dc_bitmap_);
+  scroll_dc_font_ = nullptr;
+  scroll_dc_bitmap_ = nullptr;
+  scroll_dc_.Reset();
+  scroll_bitmap_.Reset();
+}
+
+void SkinDisplay::PaintScrollStep() {
+  const int w = common_.width;
+  const int h = common_.height;
+  if (w <= 0 || h <= 0) return;
+  if (!scroll_dc_) {
+    forms::WindowDc screen(nullptr);
+    scroll_dc_.Reset(CreateCompatibleDC(screen.Get()));
+    scroll_bitmap_.Reset(CreateCompatibleBitmap(screen.Get(), w, h));
+    if (!scroll_dc_ || !scroll_bitmap_) {
+      ReleaseScrollCanvas();
+      PaintObject(true);
+      return;
+    }
+    scroll_dc_bitmap_ = SelectObject(scroll_dc_.Get(), scroll_bitmap_.Get());
+    scroll_dc_font_ = SelectObject(scroll_dc_.Get(), font() ? font() : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(scroll_dc_.Get(), TRANSPARENT);
+    SetTextColor(scroll_dc_.Get(), common_.font_colour);
+  }
+  HDC canvas = scroll_dc_.Get();
+  SkinObject::PaintContent(canvas);
+  const int length = static_cast<int>(text_.size());
+  const int y = (h - text_extent_.cy) / 2;
+  for (int x : ScrollTextPositions(scroll_offset_, text_extent_.cx, w)) TextOutA(canvas, x, y, text_.c_str(), length);
+  forms::WindowDc dc(window());
+  if (dc.Get()) BitBlt(dc.Get(), 0, 0, w, h, canvas, 0, 0, SRCCOPY);
 }
 
 void SkinDisplay::SetDisplayText(const std::string& text, bool now) {
@@ -382,7 +421,7 @@ LRESULT SkinDisplay::OnKindMessage(const forms::Message& m) {
       if (m.wparam != kScrollTimer) break;
       if (scroll_timer_on_ && IsShown()) {
         scroll_offset_ = AdvanceScroll(scroll_offset_, 1, text_extent_.cx);
-        PaintObject(true);
+        PaintScrollStep();
       }
       return 0;
     case WM_RBUTTONDBLCLK:

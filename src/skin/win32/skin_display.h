@@ -75,6 +75,10 @@ class SkinDisplay : public SkinObject {
   void PaintIdleWave(HDC dc) const;
   void PaintBackground(HDC dc) const;
   SIZE MeasureText() const;
+  // One step of the scrolling text, drawn through a canvas of its own that
+  // keeps the font selected, so a step selects and allocates nothing.
+  void PaintScrollStep();
+  void ReleaseScrollCanvas();
   void UpdateScrolling();
   void EndTimeDrag();
   Point CentreOnScreen() const;
@@ -89,6 +93,10 @@ class SkinDisplay : public SkinObject {
   SIZE text_extent_{};
   std::string text_extent_text_;
   bool text_measured_ = false;
+  forms::UniqueMemoryDc scroll_dc_;
+  forms::UniqueGdiObject scroll_bitmap_;
+  HGDIOBJ scroll_dc_bitmap_ = nullptr;  // what the canvas held before, put back at release
+  HGDIOBJ scroll_dc_font_ = nullptr;
   // time
   int shown_seconds_ = 0;
   // What the parent shows under the digits (a separator between them, say).
