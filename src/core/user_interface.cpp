@@ -75,6 +75,7 @@ class UserInterface::SkinBridge : public skin::SkinHost {
     if (ui_.shown_song_) ui_.ShowSongInfo(ui_.shown_record_);
   }
   void FollowSeek(float /*seconds*/) override { ui_.RefreshLyricViews(0, false); }
+  void ShowSoundLevels() override { ui_.ShowSoundLevels(); }
   void OpenSongEditor() override { ui_.ShowSongEditor(); }
   std::string ProgramDirectory() const override { return ui_.program_directory_; }
   void PluginFailure(const std::string& text) override {
@@ -116,18 +117,6 @@ class UserInterface::SkinBridge : public skin::SkinHost {
     return ui_.playback_ ? &ui_.playback_->CurrentSong() : nullptr;
   }
   bool IsPlaying() const override { return ui_.playback_ && ui_.playback_->IsPlaying(); }
-  double PlayFraction() const override {
-    const double length = SongSeconds();
-    return length > 0 ? *ui_.engine_.FloatVariable(pvPosition) / length : 0.0;
-  }
-  double SongSeconds() const override {
-    return ui_.engine_.Loaded() ? *ui_.engine_.FloatVariable(pvLength) : 0.0;
-  }
-  void SeekTo(double seconds) override {
-    if (!ui_.engine_.Loaded()) return;
-    ui_.engine_.SetFloat(psSeek, static_cast<float>(seconds));
-    if (ui_.playback_) ui_.playback_->UpdatePosition();
-  }
 
  private:
   UserInterface& ui_;

@@ -46,6 +46,11 @@ prefix_process() {
   done
 }
 xvfb_pid=$(cat "$state/xvfb.pid" 2>/dev/null || true)
+# Every desktop loads an X resource database; without one Xlib reads its
+# resource files anew each time Wine selects a font into a device context,
+# which a bare Xvfb session would charge to the player.
+[[ -f "$HOME/.Xdefaults" ]] || printf '! The Wine session: an X resource database, as a desktop has.\nXft.antialias: 1\n' \
+  > "$HOME/.Xdefaults"
 share() {  # name cpu_before cpu_after seconds
   awk -v n="$1" -v a="$2" -v b="$3" -v t="$4" \
     'BEGIN { printf "  %-22s %6.2f s CPU / %5.1f s audio = %5.2f %% of one core\n", n, b - a, t, 100 * (b - a) / t }'

@@ -17,11 +17,12 @@ void FillRect(HDC dc, int w, int h, Colour colour) {
   ::FillRect(dc, &r, static_cast<HBRUSH>(brush.Get()));
 }
 
-void CopyPicture(HDC dc, const Picture& picture, const std::vector<Blit>& blits) {
+void CopyPicture(SkinSet& set, HDC dc, const Picture& picture, const std::vector<Blit>& blits) {
   if (!picture || blits.empty()) return;
-  forms::UniqueMemoryDc source(CreateCompatibleDC(dc));
-  forms::SelectedObject selected(source.Get(), picture.bitmap.Get());
-  for (const Blit& b : blits) BitBlt(dc, b.dst_x, b.dst_y, b.width, b.height, source.Get(), b.src_x, b.src_y, SRCCOPY);
+  HDC source = set.Surfaces().Source();
+  if (!source) return;
+  forms::SelectedObject selected(source, picture.bitmap.Get());
+  for (const Blit& b : blits) BitBlt(dc, b.dst_x, b.dst_y, b.width, b.height, source, b.src_x, b.src_y, SRCCOPY);
 }
 
 ObjectPlaces<SkinDisplay>* PlacesOf(ControlPlaces& places, DisplayType type) {
@@ -49,6 +50,7 @@ SkinDisplay::SkinDisplay(SkinSet& set, std::string name, SkinObject* parent)
 
 SkinDisplay::~SkinDisplay() {
   if (scroll_timer_on_ && window()) KillTimer(window(), kScrollTimer);
+  ReleaseScrollCanvas();
   if (cursor_hidden_) ShowCursor(TRUE);
   if (plugin_) {
     // A display displaced from its place leaves the instance to its successor.
@@ -150,7 +152,7 @@ void SkinDisplay::PaintContent(HDC dc) const {
 void SkinDisplay::PaintBackground(HDC dc) const {
   const Picture& shown = picture(state_slot());
   if (shown) {
-    CopyPicture(dc, shown, CollectBlits([&](const BlitVisitor& v) {
+    CopyPicture(set(), dc, shown, CollectBlits([&](const BlitVisitor& v) {
                   BitmapBlits(shown.size, Rect{0, 0, common_.width, common_.height}, v);
                 }));
   } else {
@@ -167,10 +169,8 @@ void SkinDisplay::PaintText(HDC dc) const {
   const int h = common_.height;
   const int length = static_cast<int>(text_.size());
   if (scroll_timer_on_) {
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, text_.c_str(), length, &extent);
-    const int y = (h - extent.cy) / 2;
-    for (int x : ScrollTextPositions(scroll_offset_, extent.cx, w)) TextOutA(dc, x, y, text_.c_str(), length);
+    const int y = (h - text_extent_.cy) / 2;
+    for (int x : ScrollTextPositions(scroll_offset_, text_extent_.cx, w)) TextOutA(dc, x, y, text_.c_str(), length);
     return;
   }
   RECT box{0, 0, w, h};
@@ -182,13 +182,13 @@ void SkinDisplay::PaintTime(HDC dc) const {
   // The digits stand on what the parent shows there, so whatever the skin draws
   // between them stays; without a parent picture on the brush colour.
   if (under_time_) {
-    CopyPicture(dc, under_time_, {Blit{0, 0, common_.width, common_.height, 0, 0}});
+    CopyPicture(set(), dc, under_time_, {Blit{0, 0, common_.width, common_.height, 0, 0}});
   } else {
     FillRect(dc, common_.width, common_.height, common_.brush_colour);
   }
   const Picture& strip = picture(state_slot());
   if (!strip) return;
-  CopyPicture(dc, strip, TimeDigitBlits(shown_seconds_, strip.size, display_.gap_a, display_.gap_b));
+  CopyPicture(set(), dc, strip, TimeDigitBlits(shown_seconds_, strip.size, display_.gap_a, display_.gap_b));
 }
 
 void SkinDisplay::PaintInfo(HDC dc) const {
@@ -230,25 +230,69 @@ void SkinDisplay::PaintIdleWave(HDC dc) const {
 
 // ---- text ----
 
-int SkinDisplay::TextWidth() const {
+SIZE SkinDisplay::MeasureText() const {
   forms::WindowDc screen(nullptr);
   HGDIOBJ chosen = font() ? font() : GetStockObject(DEFAULT_GUI_FONT);
   forms::SelectedObject selected(screen.Get(), chosen);
   SIZE extent{};
   GetTextExtentPoint32A(screen.Get(), text_.c_str(), static_cast<int>(text_.size()), &extent);
-  return extent.cx;
+  return extent;
 }
 
 void SkinDisplay::UpdateScrolling() {
   if (display_.type != DisplayType::Text || !window()) return;
-  const bool scrolls = TextScrolls(display_.layout == 1, TextWidth(), common_.width);
+  // Measured once per text: the scroll steps reuse it.
+  if (text_extent_text_ != text_ || !text_measured_) {
+    text_extent_ = MeasureText();
+    text_extent_text_ = text_;
+    text_measured_ = true;
+  }
+  const bool scrolls = TextScrolls(display_.layout == 1, text_extent_.cx, common_.width);
   if (scrolls && !scroll_timer_on_) {
     scroll_timer_on_ = SetTimer(window(), kScrollTimer, kScrollPeriodMs, nullptr) != 0;
   } else if (!scrolls && scroll_timer_on_) {
     KillTimer(window(), kScrollTimer);
     scroll_timer_on_ = false;
+    ReleaseScrollCanvas();
   }
   if (!scrolls) scroll_offset_ = 0;
+}
+
+void SkinDisplay::ReleaseScrollCanvas() {
+  if (!scroll_dc_) return;
+  if (scroll_dc_font_) SelectObject(scroll_dc_.Get(), scroll_dc_font_);
+  if (scroll_dc_bitmap_) SelectObject(scroll_dc_.Get(), scroll_dc_bitmap_);
+  scroll_dc_font_ = nullptr;
+  scroll_dc_bitmap_ = nullptr;
+  scroll_dc_.Reset();
+  scroll_bitmap_.Reset();
+}
+
+void SkinDisplay::PaintScrollStep() {
+  const int w = common_.width;
+  const int h = common_.height;
+  if (w <= 0 || h <= 0) return;
+  if (!scroll_dc_) {
+    forms::WindowDc screen(nullptr);
+    scroll_dc_.Reset(CreateCompatibleDC(screen.Get()));
+    scroll_bitmap_.Reset(CreateCompatibleBitmap(screen.Get(), w, h));
+    if (!scroll_dc_ || !scroll_bitmap_) {
+      ReleaseScrollCanvas();
+      PaintObject(true);
+      return;
+    }
+    scroll_dc_bitmap_ = SelectObject(scroll_dc_.Get(), scroll_bitmap_.Get());
+    scroll_dc_font_ = SelectObject(scroll_dc_.Get(), font() ? font() : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(scroll_dc_.Get(), TRANSPARENT);
+    SetTextColor(scroll_dc_.Get(), common_.font_colour);
+  }
+  HDC canvas = scroll_dc_.Get();
+  SkinObject::PaintContent(canvas);
+  const int length = static_cast<int>(text_.size());
+  const int y = (h - text_extent_.cy) / 2;
+  for (int x : ScrollTextPositions(scroll_offset_, text_extent_.cx, w)) TextOutA(canvas, x, y, text_.c_str(), length);
+  forms::WindowDc dc(window());
+  if (dc.Get()) BitBlt(dc.Get(), 0, 0, w, h, canvas, 0, 0, SRCCOPY);
 }
 
 void SkinDisplay::SetDisplayText(const std::string& text, bool now) {
@@ -292,10 +336,7 @@ void SkinDisplay::EndTimeDrag() {
     cursor_hidden_ = false;
   }
   if (GetCapture() == window()) ReleaseCapture();
-  const float seconds = static_cast<float>(shown_seconds_);
-  host().SetEngineFloat(psSeek, seconds);
-  host().FollowSeek(seconds);
-  ShowPositionInDisplays(set(), seconds, true);
+  SeekFromSkin(set(), static_cast<float>(shown_seconds_));
 }
 
 // ---- info ----
@@ -379,8 +420,8 @@ LRESULT SkinDisplay::OnKindMessage(const forms::Message& m) {
     case WM_TIMER:
       if (m.wparam != kScrollTimer) break;
       if (scroll_timer_on_ && IsShown()) {
-        scroll_offset_ = AdvanceScroll(scroll_offset_, 1, TextWidth());
-        PaintObject(true);
+        scroll_offset_ = AdvanceScroll(scroll_offset_, 1, text_extent_.cx);
+        PaintScrollStep();
       }
       return 0;
     case WM_RBUTTONDBLCLK:
@@ -422,6 +463,12 @@ void ShowPositionInDisplays(SkinSet& set, double seconds, bool sliders) {
     SkinSlider* s = position.At(i);
     if (s && s->IsShown()) s->SetPositionFromPlayer(seconds);
   }
+}
+
+void SeekFromSkin(SkinSet& set, float seconds) {
+  set.host().SetEngineFloat(psSeek, seconds);
+  set.host().FollowSeek(seconds);
+  ShowPositionInDisplays(set, seconds, true);
 }
 
 void ShowIdleWaves(SkinSet& set) {

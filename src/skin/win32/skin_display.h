@@ -74,7 +74,11 @@ class SkinDisplay : public SkinObject {
   void PaintInfo(HDC dc) const;
   void PaintIdleWave(HDC dc) const;
   void PaintBackground(HDC dc) const;
-  int TextWidth() const;
+  SIZE MeasureText() const;
+  // One step of the scrolling text, drawn through a canvas of its own that
+  // keeps the font selected, so a step selects and allocates nothing.
+  void PaintScrollStep();
+  void ReleaseScrollCanvas();
   void UpdateScrolling();
   void EndTimeDrag();
   Point CentreOnScreen() const;
@@ -85,6 +89,14 @@ class SkinDisplay : public SkinObject {
   int page_ = 0;
   bool scroll_timer_on_ = false;
   int scroll_offset_ = 0;
+  // The text's drawn size, kept while the text stays.
+  SIZE text_extent_{};
+  std::string text_extent_text_;
+  bool text_measured_ = false;
+  forms::UniqueMemoryDc scroll_dc_;
+  forms::UniqueGdiObject scroll_bitmap_;
+  HGDIOBJ scroll_dc_bitmap_ = nullptr;  // what the canvas held before, put back at release
+  HGDIOBJ scroll_dc_font_ = nullptr;
   // time
   int shown_seconds_ = 0;
   // What the parent shows under the digits (a separator between them, say).
@@ -110,6 +122,10 @@ void ShowLevelsInDisplays(SkinSet& set, float volume, float pan, float speed);
 // All time displays (and, with `sliders`, the shown POSITION sliders) show a
 // position in seconds.
 void ShowPositionInDisplays(SkinSet& set, double seconds, bool sliders);
+// A seek from the skin (a time display dragged, a lyric word clicked): the
+// engine goes there, the lyric views follow, and the time displays and
+// POSITION sliders show it.
+void SeekFromSkin(SkinSet& set, float seconds);
 // All wave displays show their idle picture at once.
 void ShowIdleWaves(SkinSet& set);
 // One played block from the engine's block message: every shown wave display

@@ -47,8 +47,9 @@ class SkinHost {
   virtual void DropFiles(HDROP drop) { DragFinish(drop); }
 
   // ---- sliders and displays ----
-  // The engine's variables (pvState as an int; pvLength, pvPosition, pvVolume,
-  // pvPan, pvSpeed as floats) and settings (psVolume, psPan, psSpeed, psSeek).
+  // The engine, one way for every skin object: its variables (pvState as an
+  // int; pvLength, pvPosition, pvVolume, pvPan, pvSpeed as floats) and its
+  // settings (psVolume, psPan, psSpeed, psSeek).
   virtual int EngineInt(PlayerVariable /*variable*/) const { return 0; }
   virtual float EngineFloat(PlayerVariable /*variable*/) const { return 0.0f; }
   virtual void SetEngineFloat(PlayerSetting /*setting*/, float /*value*/) {}
@@ -58,6 +59,8 @@ class SkinHost {
   virtual void ShowCurrentSongInfo() {}
   // The lyric views follow a seek.
   virtual void FollowSeek(float /*seconds*/) {}
+  // The info displays show the engine's volume, pan and speed.
+  virtual void ShowSoundLevels() {}
   // A text display's double clicks: the song editor on the current song, or
   // the Music Manager's playlist page.
   virtual void OpenSongEditor() {}
@@ -87,14 +90,9 @@ class SkinHost {
   virtual int CurrentPlaylistRow() const { return -1; }
   // A double click on a row plays it.
   virtual void PlayPlaylistRow(int /*row*/) {}
-  // The current song (title, artist, lyric) and where the player stands in it.
+  // The current song (title, artist, lyric), and whether the player plays it.
   virtual const tagMusicInformation* CurrentSong() const { return nullptr; }
   virtual bool IsPlaying() const { return false; }
-  // The play position as a fraction of the song (0 to 1), and its length.
-  virtual double PlayFraction() const { return 0.0; }
-  virtual double SongSeconds() const { return 0.0; }
-  // Seeks the engine and brings the position displays up to date.
-  virtual void SeekTo(double /*seconds*/) {}
 
  protected:
   ~SkinHost() = default;

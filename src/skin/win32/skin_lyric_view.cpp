@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "skin/win32/skin_display.h"
 #include "skin/win32/skin_host.h"
 #include "skin/win32/skin_set.h"
 
@@ -22,7 +23,7 @@ int TextWidth(HDC dc, std::string_view text) {
 }  // namespace
 
 SkinLyricView::SkinLyricView(SkinSet& set, std::string name, SkinObject* parent)
-    : SkinObject(set, ObjectKind::Lyric, std::move(name), parent) {}
+    : ScrollLinkedView(set, ObjectKind::Lyric, std::move(name), parent, Command::ScrollLyric) {}
 
 void SkinLyricView::Build(const ObjectBlock& block) {
   CreateObjectWindow();
@@ -42,15 +43,22 @@ std::string_view SkinLyricView::Lyric() const {
   return song ? std::string_view(song->LyricText) : std::string_view();
 }
 
+double SkinLyricView::PlayFraction() const {
+  const double length = host().EngineFloat(pvLength);
+  return length > 0 ? host().EngineFloat(pvPosition) / length : 0.0;
+}
+
 LyricDrawPlan SkinLyricView::Plan(LyricDrawKind kind) const {
   const std::string_view lyric = Lyric();
   const int rows = visible_rows();
-  LyricDrawPlan plan = PlanLyricDraw(view_, lyric, rows, host().PlayFraction(), host().IsPlaying(), kind);
+  const double fraction = PlayFraction();
+  const bool playing = host().IsPlaying();
+  LyricDrawPlan plan = PlanLyricDraw(view_, lyric, rows, fraction, playing, kind);
   // Paging on by itself moves the top forward each time, so this ends.
   while (plan.page_down) {
     view_.top = LyricPageDownTop(view_.top, LyricLineCount(lyric), rows);
     paged_while_painting_ = true;
-    plan = PlanLyricDraw(view_, lyric, rows, host().PlayFraction(), host().IsPlaying(), LyricDrawKind::LyricArea);
+    plan = PlanLyricDraw(view_, lyric, rows, fraction, playing, LyricDrawKind::LyricArea);
   }
   return plan;
 }
@@ -62,6 +70,7 @@ void SkinLyricView::PaintLines(HDC dc, const LyricDrawPlan& plan) const {
   for (const LyricLineDraw& line : plan.lines) {
     const int y = 3 * fs + line.row * row_height_;
     RECT sung{kTextMargin, y, w, y + row_height_};
+    if (line.state == LineState::Split) drawn_split_ = DrawnSplit{line.line, line.sung.size()};
     int sung_width = 0;
     if (!line.sung.empty()) {
       SetTextColor(dc, properties_.highlight_colour);
@@ -80,6 +89,7 @@ void SkinLyricView::PaintContent(HDC dc) const {
   const int w = common_.width;
   const int h = common_.height;
   const int fs = font_height();
+  drawn_split_.reset();
   {
     forms::UniqueGdiObject pen(CreatePen(PS_SOLID, 1, common_.pen_colour));
     forms::UniqueGdiObject brush(CreateSolidBrush(common_.brush_colour));
@@ -105,12 +115,18 @@ void SkinLyricView::Refresh(LyricDrawKind kind, bool reset) {
   if (!window() || !IsShown()) return;
   paged_while_painting_ = false;
   if (kind == LyricDrawKind::Update) {
-    forms::WindowDc dc(window());
-    if (!dc.Get()) return;
-    const LyricDrawPlan plan = Plan(LyricDrawKind::Update);
+    LyricDrawPlan plan = Plan(LyricDrawKind::Update);
+    // The line being sung comes in every update; drawn again as it stands it
+    // would change nothing, so it is left until its sung part grows.
+    std::erase_if(plan.lines, [&](const LyricLineDraw& line) {
+      return line.state == LineState::Split && drawn_split_ &&
+             drawn_split_->line == line.line && drawn_split_->sung_bytes == line.sung.size();
+    });
     if (paged_while_painting_) {
       PaintObject(true);  // the page changed: the lyric area is drawn anew
-    } else {
+    } else if (!plan.lines.empty()) {
+      forms::WindowDc dc(window());
+      if (!dc.Get()) return;
       HGDIOBJ font = object_font() ? object_font() : GetStockObject(DEFAULT_GUI_FONT);
       forms::SelectedObject f(dc.Get(), font);
       PaintLines(dc.Get(), plan);
@@ -122,16 +138,7 @@ void SkinLyricView::Refresh(LyricDrawKind kind, bool reset) {
 }
 
 void SkinLyricView::SyncScrollSlider() {
-  SkinObject* target = Target();
-  // Only a slider can follow the view; any other object named is left alone.
-  if (!target || target->kind() != ObjectKind::Slider) return;
-  auto* slider = dynamic_cast<ScrollSlider*>(target);
-  if (!slider) return;
-  if (!slider_linked_) {
-    slider_linked_ = true;
-    slider->LinkScrolledView(*this, *this, Command::ScrollLyric);
-  }
-  slider->ShowScrollValue(LyricSliderValue(view_.top, LineCount(), visible_rows()));
+  ShowInScrollSlider(LyricSliderValue(view_.top, LineCount(), visible_rows()));
 }
 
 void SkinLyricView::ScrollTo(int top) {
@@ -179,8 +186,8 @@ LRESULT SkinLyricView::OnLeftButtonDown(const forms::Message& m) {
   const auto code =
       LyricCodeAtX(lyric, *line, GET_X_LPARAM(m.lparam) - kTextMargin, [&](std::string_view text) { return TextWidth(dc.Get(), text); });
   if (!code) return 0;
-  host().SeekTo(LyricSeekSeconds(*code, host().SongSeconds()));
-  Refresh(LyricDrawKind::Update, false);
+  // The lyric views follow the seek with an update.
+  SeekFromSkin(set(), static_cast<float>(LyricSeekSeconds(*code, host().EngineFloat(pvLength))));
   return 0;
 }
 

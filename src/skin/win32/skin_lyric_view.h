@@ -3,6 +3,7 @@
 // plays; a click on a word seeks to the time code before it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,7 @@
 
 namespace melodeck::skin {
 
-class SkinLyricView : public SkinObject, public ScrolledView {
+class SkinLyricView : public ScrollLinkedView {
  public:
   SkinLyricView(SkinSet& set, std::string name, SkinObject* parent);
 
@@ -37,18 +38,14 @@ class SkinLyricView : public SkinObject, public ScrolledView {
   void ScrollFromSlider(float percent) override;
 
  protected:
-  // A new size lays the rows out anew: the whole face is painted again.
-  LRESULT OnSize(const forms::Message& m) override {
-    const LRESULT result = SkinObject::OnSize(m);
-    InvalidateRect(window(), nullptr, FALSE);
-    return result;
-  }
   LRESULT OnLeftButtonDown(const forms::Message& m) override;
 
  private:
   // The current song's lyric; valid until the song changes.
   std::string_view Lyric() const;
   int LineCount() const { return LyricLineCount(Lyric()); }
+  // Where the player stands, as a fraction of the song (0 to 1).
+  double PlayFraction() const;
   void ScrollTo(int top);
   void PaintLines(HDC dc, const LyricDrawPlan& plan) const;
   LyricDrawPlan Plan(LyricDrawKind kind) const;
@@ -58,7 +55,13 @@ class SkinLyricView : public SkinObject, public ScrolledView {
   // Drawing keeps the line states; a full draw from a paint message too.
   mutable LyricViewState view_;
   mutable bool paged_while_painting_ = false;
-  bool slider_linked_ = false;
+  // The line being sung as it was drawn last (its sung part's length); an
+  // update that would draw it the same leaves it.
+  struct DrawnSplit {
+    int line = 0;
+    std::size_t sung_bytes = 0;
+  };
+  mutable std::optional<DrawnSplit> drawn_split_;
 };
 
 }  // namespace melodeck::skin

@@ -180,11 +180,37 @@ LRESULT SkinObject::OnRightButtonDown(const forms::Message&) {
   return 0;
 }
 
+PaintSurfaces::~PaintSurfaces() {
+  if (canvas_dc_ && canvas_original_) SelectObject(canvas_dc_.Get(), canvas_original_);
+}
+
+HDC PaintSurfaces::Canvas(int w, int h) {
+  if (!canvas_dc_) canvas_dc_.Reset(CreateCompatibleDC(nullptr));
+  if (!canvas_dc_) return nullptr;
+  if (w > canvas_size_.width || h > canvas_size_.height) {
+    const Size grown{std::max(w, canvas_size_.width), std::max(h, canvas_size_.height)};
+    forms::WindowDc screen(nullptr);
+    forms::UniqueGdiObject bitmap(CreateCompatibleBitmap(screen.Get(), grown.width, grown.height));
+    if (!bitmap) return nullptr;
+    HGDIOBJ previous = SelectObject(canvas_dc_.Get(), bitmap.Get());
+    if (!canvas_original_) canvas_original_ = previous;
+    canvas_bitmap_ = std::move(bitmap);
+    canvas_size_ = grown;
+  }
+  return canvas_dc_.Get();
+}
+
+HDC PaintSurfaces::Source() {
+  if (!source_dc_) source_dc_.Reset(CreateCompatibleDC(nullptr));
+  return source_dc_.Get();
+}
+
 void SkinObject::PaintPicture(HDC dc, const Picture& picture, const std::vector<Blit>& blits) const {
   if (!picture || blits.empty()) return;
-  forms::UniqueMemoryDc source(CreateCompatibleDC(dc));
-  forms::SelectedObject selected(source.Get(), picture.bitmap.Get());
-  for (const Blit& b : blits) BitBlt(dc, b.dst_x, b.dst_y, b.width, b.height, source.Get(), b.src_x, b.src_y, SRCCOPY);
+  HDC source = set_.Surfaces().Source();
+  if (!source) return;
+  forms::SelectedObject selected(source, picture.bitmap.Get());
+  for (const Blit& b : blits) BitBlt(dc, b.dst_x, b.dst_y, b.width, b.height, source, b.src_x, b.src_y, SRCCOPY);
 }
 
 void SkinObject::PaintContent(HDC dc) const {
@@ -250,16 +276,15 @@ void SkinObject::PaintContent(HDC dc) const {
 void SkinObject::PaintObject(bool now) {
   if (!window()) return;
   auto paint = [&](HDC target) {
-    // Painted off screen first so a repaint never flickers.
+    // Painted off screen first so a repaint never flickers; the canvas is the
+    // set's, so a repaint allocates nothing.
     const int w = common_.width > 0 ? common_.width : 1;
     const int h = common_.height > 0 ? common_.height : 1;
-    forms::UniqueMemoryDc memory(CreateCompatibleDC(target));
-    forms::UniqueGdiObject canvas(CreateCompatibleBitmap(target, w, h));
-    {
-      forms::SelectedObject selected(memory.Get(), canvas.Get());
-      PaintContent(memory.Get());
-      BitBlt(target, 0, 0, w, h, memory.Get(), 0, 0, SRCCOPY);
-    }
+    HDC canvas = set_.Surfaces().Canvas(w, h);
+    if (!canvas) return;
+    PatBlt(canvas, 0, 0, w, h, BLACKNESS);
+    PaintContent(canvas);
+    BitBlt(target, 0, 0, w, h, canvas, 0, 0, SRCCOPY);
   };
   if (now) {
     forms::WindowDc dc(window());

@@ -34,6 +34,28 @@ struct Picture {
   explicit operator bool() const { return static_cast<bool>(bitmap); }
 };
 
+// The device contexts every repaint of a set reuses: an off-screen canvas
+// (grown to the largest object painted) and a context for source pictures.
+// Made on first use; nothing is allocated per repaint after that.
+class PaintSurfaces {
+ public:
+  PaintSurfaces() = default;
+  ~PaintSurfaces();
+  PaintSurfaces(const PaintSurfaces&) = delete;
+  PaintSurfaces& operator=(const PaintSurfaces&) = delete;
+  // A canvas of at least w x h; null when none could be made.
+  HDC Canvas(int w, int h);
+  // A memory context for selecting source pictures into (one at a time).
+  HDC Source();
+
+ private:
+  forms::UniqueMemoryDc canvas_dc_;
+  forms::UniqueGdiObject canvas_bitmap_;
+  HGDIOBJ canvas_original_ = nullptr;
+  Size canvas_size_;
+  forms::UniqueMemoryDc source_dc_;
+};
+
 // Loads a bitmap file as a DIB section and tints it; empty on failure.
 Picture LoadPicture(const std::string& path, const TintPercent& tint);
 

@@ -30,7 +30,7 @@ class SkinPlaylistView::HostRows final : public PlaylistRows {
 };
 
 SkinPlaylistView::SkinPlaylistView(SkinSet& set, std::string name, SkinObject* parent)
-    : SkinObject(set, ObjectKind::Playlist, std::move(name), parent) {}
+    : ScrollLinkedView(set, ObjectKind::Playlist, std::move(name), parent, Command::ScrollPlaylist) {}
 
 void SkinPlaylistView::Build(const ObjectBlock& block) {
   CreateObjectWindow();
@@ -77,16 +77,7 @@ void SkinPlaylistView::Refresh() {
 }
 
 void SkinPlaylistView::SyncScrollSlider() {
-  SkinObject* target = Target();
-  // Only a slider can follow the view; any other object named is left alone.
-  if (!target || target->kind() != ObjectKind::Slider) return;
-  auto* slider = dynamic_cast<ScrollSlider*>(target);
-  if (!slider) return;
-  if (!slider_linked_) {
-    slider_linked_ = true;
-    slider->LinkScrolledView(*this, *this, Command::ScrollPlaylist);
-  }
-  slider->ShowScrollValue(PlaylistSliderValue(first_shown_, EntryCount(), rows_per_page()));
+  ShowInScrollSlider(PlaylistSliderValue(first_shown_, EntryCount(), rows_per_page()));
 }
 
 void SkinPlaylistView::ScrollTo(int first_shown) {

@@ -10,7 +10,7 @@
 
 namespace melodeck::skin {
 
-class SkinPlaylistView : public SkinObject, public ScrolledView {
+class SkinPlaylistView : public ScrollLinkedView {
  public:
   SkinPlaylistView(SkinSet& set, std::string name, SkinObject* parent);
 
@@ -32,12 +32,6 @@ class SkinPlaylistView : public SkinObject, public ScrolledView {
   void ScrollFromSlider(float percent) override;
 
  protected:
-  // A new size lays the rows out anew: the whole face is painted again.
-  LRESULT OnSize(const forms::Message& m) override {
-    const LRESULT result = SkinObject::OnSize(m);
-    InvalidateRect(window(), nullptr, FALSE);
-    return result;
-  }
   LRESULT OnMouseMove(const forms::Message& m) override;
   LRESULT OnLeftButtonDown(const forms::Message& m) override;
   LRESULT OnLeftButtonUp(const forms::Message& m) override;
@@ -58,7 +52,6 @@ class SkinPlaylistView : public SkinObject, public ScrolledView {
   int first_shown_ = 0;
   bool selecting_ = false;
   bool scroll_timer_ = false;
-  bool slider_linked_ = false;
 };
 
 }  // namespace melodeck::skin

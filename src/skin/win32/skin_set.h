@@ -96,6 +96,8 @@ class SkinSet : public ObjectFactory {
   ControlPlaces& Places() { return places_; }
   // What drawing costs while a song plays, for the benchmarks.
   PlayWorkMeters& WorkMeters() { return work_meters_; }
+  // The contexts every repaint reuses.
+  PaintSurfaces& Surfaces() { return surfaces_; }
 
   // The playlist views' mouse selection (anchor, drag end, last click),
   // shared by every view of the set.
@@ -124,6 +126,7 @@ class SkinSet : public ObjectFactory {
   SkinWindow* main_window_ = nullptr;
   ControlPlaces places_;
   PlayWorkMeters work_meters_;
+  PaintSurfaces surfaces_;
   PlaylistSelection playlist_selection_;
 };
 

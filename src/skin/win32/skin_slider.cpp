@@ -100,9 +100,7 @@ void SkinSlider::ApplySliderCommand() {
       const SliderEffect effect =
           ApplySliderValue(c, value_, slider_.resolution, dragging(), path(), h.EngineFloat(pvLength));
       if (effect.setting) h.SetEngineFloat(*effect.setting, effect.setting_value);
-      if (effect.show_levels) {
-        ShowLevelsInDisplays(set(), h.EngineFloat(pvVolume), h.EngineFloat(pvPan), h.EngineFloat(pvSpeed));
-      }
+      if (effect.show_levels) h.ShowSoundLevels();
       if (effect.read_out) ShowTextInDisplays(set(), *effect.read_out);
       if (effect.followed_seek) {
         h.FollowSeek(effect.setting_value);

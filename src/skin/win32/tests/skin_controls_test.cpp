@@ -224,6 +224,7 @@ OBJECT MAIN = WINDOW {
   EXPECT_FALSE(spd.dragging());
   EXPECT_EQ(host_.LastSet(psSpeed), spd.slider_value());
   EXPECT_EQ(song.text(), "Speed = " + std::to_string(static_cast<int>(spd.slider_value())) + "%") << "read-out and engine agree";
+  EXPECT_GT(host_.sound_levels_shown, 0) << "the info displays follow";
 }
 
 TEST_F(SkinControlsTest, LostCaptureEndsADragAsAReleaseDoes) {

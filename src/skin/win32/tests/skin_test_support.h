@@ -118,6 +118,8 @@ class TestHost : public SkinHost {
   const SongText* CurrentSongText() const override { return song ? &*song : nullptr; }
   void ShowCurrentSongInfo() override { ++song_info_shown; }
   void FollowSeek(float seconds) override { seeks_followed.push_back(seconds); }
+  int sound_levels_shown = 0;
+  void ShowSoundLevels() override { ++sound_levels_shown; }
   void OpenSongEditor() override { ++editor_opened; }
   void OpenMusicManager() override { ++manager_opened; }
   void PluginFailure(const std::string& text) override { plugin_failures.push_back(text); }

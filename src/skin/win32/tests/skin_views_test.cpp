@@ -96,9 +96,15 @@ class ViewsHost : public TestHost {
   void PlayPlaylistRow(int row) override { played_rows.push_back(row); }
   const tagMusicInformation* CurrentSong() const override { return &song; }
   bool IsPlaying() const override { return playing; }
-  double PlayFraction() const override { return fraction; }
-  double SongSeconds() const override { return seconds; }
-  void SeekTo(double to) override { seeks.push_back(to); }
+  float EngineFloat(PlayerVariable v) const override {
+    if (v == pvLength) return static_cast<float>(seconds);
+    if (v == pvPosition) return static_cast<float>(fraction * seconds);
+    return TestHost::EngineFloat(v);
+  }
+  void SetEngineFloat(PlayerSetting s, float value) override {
+    if (s == psSeek) seeks.push_back(value);
+    TestHost::SetEngineFloat(s, value);
+  }
   void OpenPopup(Point, const std::string& name, SkinObject* owner) override { popups.push_back({name, owner}); }
 
   std::vector<int> SelectedRows() const {
@@ -591,8 +597,8 @@ TEST_F(SkinViewsTest, LyricClicksSeekToTheCodeBeforeTheWord) {
   wintest::Click(window, {230, 36 + 14 + 5});  // right of it: its last word
   wintest::Click(window, {100, 36 + 3 * 14 + 5});  // no line there
   ASSERT_EQ(host_.seeks.size(), 2u);
-  EXPECT_NEAR(host_.seeks[0], 1922.0 / 3844 * 100, 1e-6);
-  EXPECT_NEAR(host_.seeks[1], 2232.0 / 3844 * 100, 1e-6);
+  EXPECT_NEAR(host_.seeks[0], 1922.0 / 3844 * 100, 1e-4);
+  EXPECT_NEAR(host_.seeks[1], 2232.0 / 3844 * 100, 1e-4);
 }
 
 TEST_F(SkinViewsTest, LyricScrollsByCommandsSliderAndByItselfWhilePlaying) {
