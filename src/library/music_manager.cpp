@@ -166,6 +166,8 @@ class MusicManager::SongListFollower final : public PlaylistListener {
   MusicManager& owner_;
 };
 
+void MusicManager::FollowSongList(bool on) { songs_.SetListener(on ? song_follower_.get() : nullptr); }
+
 MusicManager::MusicManager(const std::string& startup_command_line, CommandLineHandOver hand_over,
                            StartupText startup_text)
     : song_follower_(std::make_unique<SongListFollower>(*this)) {
@@ -786,12 +788,16 @@ LRESULT MusicManager::FormNotify(NMHDR* header) {
     case LVN_ITEMCHANGED: {
       const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
       if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED)) {
+        NoteShownSelection(view, change->iItem, change->iItem, (change->uNewState & LVIS_SELECTED) != 0);
         ListSelectionChanged(view, model, change->iItem, change->iItem, change->iItem < 0);
       }
       return 0;
     }
     case LVN_ODSTATECHANGED: {
       const auto* change = reinterpret_cast<NMLVODSTATECHANGE*>(header);
+      if ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) {
+        NoteShownSelection(view, change->iFrom, change->iTo, (change->uNewState & LVIS_SELECTED) != 0);
+      }
       ListSelectionChanged(view, model, change->iFrom, change->iTo, false);
       return 0;
     }
@@ -843,7 +849,12 @@ void MusicManager::SyncListFromModel(forms::ReportList& view, const Playlist& mo
   if (!view.Handle()) return;
   mirroring_ = true;
   const int count = model.Count();
-  if (SendMessageA(view.Handle(), LVM_GETITEMCOUNT, 0, 0) != count) view.SetRowCount(count);
+  if (SendMessageA(view.Handle(), LVM_GETITEMCOUNT, 0, 0) != count) {
+    view.SetRowCount(count);
+    // A new row count starts from a known, empty selection; the model's goes back on below.
+    view.SetSelected(-1, false);
+    ShownSelection(view).assign(static_cast<size_t>(count), false);
+  }
   mirroring_ = false;
   SyncSelection(view, model);
   InvalidateRect(view.Handle(), nullptr, FALSE);
@@ -851,11 +862,31 @@ void MusicManager::SyncListFromModel(forms::ReportList& view, const Playlist& mo
 
 void MusicManager::SyncSelection(forms::ReportList& view, const Playlist& model) {
   mirroring_ = true;
+  std::vector<bool>& shown = ShownSelection(view);
+  shown.resize(static_cast<size_t>(model.Count()), false);
   for (int row = 0; row < model.Count(); ++row) {
     const bool selected = model.IsSelected(row);
-    if (view.IsSelected(row) != selected) view.SetSelected(row, selected);
+    if (shown[static_cast<size_t>(row)] != selected) {
+      view.SetSelected(row, selected);
+      shown[static_cast<size_t>(row)] = selected;
+    }
   }
   mirroring_ = false;
+}
+
+std::vector<bool>& MusicManager::ShownSelection(const forms::ReportList& view) {
+  return &view == &song_list_ ? song_list_shown_ : play_list_shown_;
+}
+
+void MusicManager::NoteShownSelection(const forms::ReportList& view, int first, int last, bool selected) {
+  std::vector<bool>& shown = ShownSelection(view);
+  if (first < 0) {
+    std::fill(shown.begin(), shown.end(), selected);
+    return;
+  }
+  for (int row = first; row <= last && row < static_cast<int>(shown.size()); ++row) {
+    shown[static_cast<size_t>(row)] = selected;
+  }
 }
 
 void MusicManager::ListSelectionChanged(forms::ReportList& view, Playlist& model, int first, int last, bool all) {
@@ -864,8 +895,9 @@ void MusicManager::ListSelectionChanged(forms::ReportList& view, Playlist& model
     first = 0;
     last = model.Count() - 1;
   }
+  const std::vector<bool>& shown = ShownSelection(view);
   for (int row = std::max(first, 0); row <= last && row < model.Count(); ++row) {
-    model.SetSelected(row, view.IsSelected(row));
+    model.SetSelected(row, row < static_cast<int>(shown.size()) && shown[static_cast<size_t>(row)]);
   }
 }
 

@@ -150,6 +150,10 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   void SyncListFromModel(forms::ReportList& view, const Playlist& model);
   void SyncSelection(forms::ReportList& view, const Playlist& model);
   void ListSelectionChanged(forms::ReportList& view, Playlist& model, int first, int last, bool all);
+  // What each list shows selected, kept from its notifications: asking an
+  // owner-data list row by row costs far too much with a thousand rows.
+  std::vector<bool>& ShownSelection(const forms::ReportList& view);
+  void NoteShownSelection(const forms::ReportList& view, int first, int last, bool selected);
   void FillCell(const Playlist& model, NMLVDISPINFOA* info) const;
   bool ListKeyDown(bool explorer, WORD key);
 
@@ -177,6 +181,8 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   void SongListDblClick();
   void SongListColumnClick(int column);
   void ReadMusicDirectory();
+  // Whether the explorer's list follows each change of its model.
+  void FollowSongList(bool on);
   void BToPlaylistClick();
   void BDeleteClick();
   void BUpdateClick() { ReadMusicDirectory(); }
@@ -244,6 +250,8 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   HWND lyric_ = nullptr;
   HWND lyric_ro_ = nullptr;
   std::map<std::string, HWND> controls_;
+  std::vector<bool> play_list_shown_;
+  std::vector<bool> song_list_shown_;
   std::map<std::string, std::string> captions_;
 };
 

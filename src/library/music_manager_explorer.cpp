@@ -35,7 +35,10 @@ void MusicManager::ReadMusicDirectory() {
   // Hiding the list takes the focus from it; it gets it back when shown again.
   const bool had_focus = GetFocus() == song_list_.Handle();
   ShowWindow(song_list_.Handle(), SW_HIDE);
+  // The hidden list catches up once at the end, not once a row; the progress keeps the count growing.
+  FollowSongList(false);
   const SongFolderReport report = ReadSongFolder(songs_, dir_music_, sort_mode_, *lister_, &progress);
+  FollowSongList(true);
   explorer_not_listed_ = report.NotListed;
   song_list_.SetSortArrow(sort_mode_, true);
   SyncListFromModel(song_list_, songs_);

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace melodeck::engine {
 namespace {
 
@@ -26,8 +32,26 @@ int64_t Tell(std::FILE* f) {
 
 std::unique_ptr<FileByteSource> FileByteSource::Open(const std::string& path) {
   if (path.empty()) return nullptr;
+#ifdef _WIN32
+  // Shared for deleting too, so the player can replace the playing song's file
+  // with an edited copy (the open file keeps reading the old contents).
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* f = _fdopen(descriptor, "rb");
+  if (!f) {
+    _close(descriptor);
+    return nullptr;
+  }
+#else
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return nullptr;
+#endif
   return std::unique_ptr<FileByteSource>(new FileByteSource(f));
 }
 

@@ -1,0 +1,305 @@
+// The Music Manager of the real MELODECK.EXE, in one player run: a folder and a
+// .PLA come in through the dialogs, a double-clicked row is heard in the audio
+// capture, and a title and a time-coded lyric edited on the Editor page reach
+// the file, the skin's caption and its playlist view. The edited song is left
+// in the scratch folder for the id3v2 check that follows this test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/decode/wav_writer.h"
+#include "library/music_manager.h"
+#include "shell/tests/skin_object_windows.h"
+#include "songinfo/music_information.h"
+#include "testing/wintest.h"
+
+namespace melodeck {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 44100;
+constexpr const char* kNewTitle = "Changed By Hand";
+
+void WriteTone(const std::string& path, double frequency, double seconds) {
+  const auto frames = static_cast<uint32_t>(kRate * seconds);
+  std::vector<int16_t> samples(frames * 2);
+  for (uint32_t i = 0; i < frames; ++i) {
+    auto v = static_cast<int16_t>(12000 * std::sin(2 * 3.14159265358979 * frequency * i / kRate));
+    samples[2 * i] = samples[2 * i + 1] = v;
+  }
+  decode::WriteWavFile(path, kRate, 2, samples);
+}
+
+// The left channel's pitch over the loud part of what was captured; 0 for
+// under half a second of sound.
+double HeardFrequency() {
+  const std::vector<int16_t> samples = wintest::ReadCapturedSamples();
+  size_t first = samples.size(), last = 0;
+  for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+    if (std::abs(samples[i]) > 1000) {
+      first = std::min(first, i);
+      last = i;
+    }
+  }
+  if (first >= last || (last - first) / 2 < kRate / 2) return 0;
+  int crossings = 0;
+  for (size_t i = first + 2; i <= last; i += 2) crossings += (samples[i - 2] < 0) != (samples[i] < 0);
+  return crossings / 2.0 / ((last - first) / 2.0 / kRate);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A control of another process's window by its id.
+HWND FindById(HWND root, int id) {
+  struct Search {
+    int id;
+    HWND found = nullptr;
+  } search{id};
+  EnumChildWindows(
+      root,
+      [](HWND child, LPARAM data) {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetDlgCtrlID(child) != s->id) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A control's text in another process (asked of the control itself).
+std::string ControlText(HWND control) {
+  char text[4096] = {};
+  SendMessageA(control, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// A visible dialog box of the player.
+HWND WaitForDialog(DWORD process, const std::string& title = "") {
+  HWND dialog = nullptr;
+  wintest::WaitUntil(
+      [&] {
+        dialog = wintest::FindTopWindow("#32770", title, process);
+        return dialog && IsWindowVisible(dialog);
+      },
+      15s);
+  return dialog;
+}
+
+void Key(WORD key) { wintest::PressKey(key); }
+
+class MusicManagerE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(wintest::ScratchDirectory("music_manager_e2e")).make_preferred().string();
+    for (const char* file : {"MELODECK.EXE", "PLAYER.DLL", "DEFAULT.SA", "splash.bmp"}) {
+      fs::copy_file(fs::path(MELODECK_PROGRAM_DIR) / file, fs::path(dir_) / file);
+    }
+    fs::copy(MELODECK_PROGRAM_DIR "/SKIN", dir_ + "/SKIN", fs::copy_options::recursive);
+    std::ofstream(dir_ + "\\HISTORY.PLA", std::ios::binary) << "VERSION 10\r\n";
+    wintest::WriteRegistryValue(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK", "VERSION", REG_SZ, "1.0BETA", 8);
+  }
+  wintest::ScopedRegistryCleanup clean_;
+  std::string dir_;
+};
+
+TEST_F(MusicManagerE2eTest, AddsThroughTheDialogsPlaysARowAndWritesAnEditedTitleAndLyric) {
+  // A folder with one tone, and a playlist naming a tagged song.
+  // Near a drive's root, so the folder dialog's tree reaches it in a few steps.
+  const std::string album = "C:\\melodeck_e2e\\album";
+  fs::remove_all("C:\\melodeck_e2e");
+  fs::create_directories(album);
+  WriteTone(album + "\\tone.wav", 440, 1.0);
+  const std::string song = dir_ + "\\song.mp3";
+  fs::copy_file(MELODECK_PROGRAM_DIR "/DEMO/01-first-light.mp3", song);
+  const std::string list = dir_ + "\\list.pla";
+  std::ofstream(list, std::ios::binary) << "VERSION 10\r\nADD    song.mp3\r\n";
+  wintest::WriteRegistryValue(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK\\MM", "DirOpenFile", REG_SZ,
+                              album.c_str(), album.size() + 1);
+
+  // Played at a sound card's pace, so the tone is still in the capture when polled.
+  wintest::ScopedAudioDevice paced(wintest::AudioDevice::kPaced);
+  wintest::RunningProgram player("\"" + dir_ + "\\MELODECK.EXE\"");
+  ASSERT_TRUE(player.Started());
+  const DWORD pid = player.ProcessId();
+  HWND form = nullptr;
+  HWND play = nullptr;
+  ASSERT_TRUE(wintest::WaitUntil(
+      [&] {
+        form = wintest::FindTopWindow("TFormMain", "", pid);
+        play = FindSkinObject(pid, "PLAYBUTTON");
+        return form && !IsWindowVisible(form) && play && IsWindowVisible(play);
+      },
+      30s));
+  HWND main = GetAncestor(play, GA_ROOT);
+  HWND manager = wintest::FindTopWindow(MusicManager::kClassName, "", pid);
+  ASSERT_NE(nullptr, manager);
+  ShowWindow(manager, SW_SHOW);
+  SetForegroundWindow(manager);
+  HWND rows = FindById(manager, MusicManager::kIdPlayList);
+  auto row_count = [&] { return static_cast<int>(SendMessageA(rows, LVM_GETITEMCOUNT, 0, 0)); };
+  ASSERT_TRUE(wintest::WaitUntil([&] { return IsWindowVisible(rows); }, 5s));
+
+  // Add > Add Directory: the dialog opens at the remembered folder; OK adds its song.
+  HWND bar = FindById(manager, MusicManager::kIdPlaylistBar);
+  RECT bar_rect{};
+  GetClientRect(bar, &bar_rect);
+  const POINT add_button{12, bar_rect.bottom / 2};
+  wintest::ClickInWindow(bar, add_button);
+  wintest::PumpMessages(200ms);
+  Key(VK_UP);  // from the bottom of the menu: "Add Directory"
+  Key(VK_RETURN);
+  HWND folders = WaitForDialog(pid);
+  ASSERT_NE(nullptr, folders) << "no folder dialog";
+  // The dialog walks its tree toward the remembered folder for a while; once
+  // its selection rests, the folder is picked by typing its name into the tree
+  // and opening it: Right expands it, Right again enters its first subfolder.
+  HWND tree = FindWindowExA(folders, nullptr, WC_TREEVIEWA, nullptr);
+  auto caret = [&] { return SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0); };
+  LPARAM settled = 0;
+  auto since = std::chrono::steady_clock::now();
+  wintest::WaitUntil(
+      [&] {
+        if (caret() == 0 || caret() != settled) {
+          settled = caret();
+          since = std::chrono::steady_clock::now();
+          return false;
+        }
+        return std::chrono::steady_clock::now() - since > 1000ms;
+      },
+      30s);
+  SetForegroundWindow(folders);
+  wintest::PumpMessages(100ms);
+  for (WORD letter : {'M', 'E', 'L', 'O', 'D', 'E', 'C', 'K'}) Key(letter);
+  Key(VK_RIGHT);
+  Key(VK_RIGHT);
+  wintest::PumpMessages(300ms);
+  PostMessageA(folders, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(wintest::WaitUntil([&] { return row_count() == 1; }, 10s)) << row_count();
+
+  // Add > Add File with the .PLA: its song is appended.
+  wintest::ClickInWindow(bar, add_button);
+  wintest::PumpMessages(200ms);
+  Key(VK_UP);
+  Key(VK_UP);  // "Add File"
+  Key(VK_RETURN);
+  HWND files = WaitForDialog(pid);
+  ASSERT_NE(nullptr, files) << "no open dialog";
+  HWND name_box = GetDlgItem(files, 0x47C);
+  if (!name_box) name_box = GetDlgItem(files, 0x480);
+  SetWindowTextA(name_box, list.c_str());
+  PostMessageA(files, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(wintest::WaitUntil([&] { return row_count() == 2; }, 10s)) << row_count();
+
+  // A double click on the first row plays it.
+  wintest::ClearCapture();
+  RECT header{};
+  GetWindowRect(FindWindowExA(rows, nullptr, WC_HEADERA, nullptr), &header);
+  wintest::DoubleClickInWindow(rows, POINT{40, header.bottom - header.top + 6});
+  double heard = 0;
+  wintest::WaitUntil([&] { return std::abs((heard = HeardFrequency()) - 440) < 20; }, 15s);
+  EXPECT_NEAR(440, heard, 20) << "the row's tone is heard";
+
+  // Down and Enter play the tagged song: the caption shows it.
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::WindowText(main).find("First Light") != std::string::npos; },
+                                 10s))
+      << wintest::WindowText(main);
+
+  // The skin's playlist view, shown.
+  HWND view = FindSkinObject(pid, "PLAYLISTVIEW");
+  ASSERT_NE(nullptr, view);
+  if (!IsWindowVisible(view)) {
+    HWND toggle = FindSkinObject(pid, "PLAYLISTBUTTON");
+    RECT r{};
+    GetClientRect(toggle, &r);
+    wintest::ClickInWindow(toggle, POINT{r.right / 2, r.bottom / 2});
+    wintest::WaitUntil([&] { return IsWindowVisible(view); }, 5s);
+  }
+  wintest::PumpMessages(300ms);
+  const wintest::Pixels view_before = wintest::CaptureScreen(view);
+
+  // Menu key > Edit: the Editor page holds the song.
+  SetForegroundWindow(manager);
+  wintest::ClickInWindow(rows, POINT{40, header.bottom - header.top + 6 + 1});
+  Key(VK_DOWN);
+  Key(VK_APPS);
+  wintest::PumpMessages(200ms);
+  Key(VK_DOWN);
+  Key(VK_DOWN);  // "Edit"
+  Key(VK_RETURN);
+  HWND file_field = FindById(manager, MusicManager::kIdEFile);
+  ASSERT_TRUE(wintest::WaitUntil([&] { return ControlText(file_field) == song; }, 5s))
+      << ControlText(file_field);
+  SetWindowTextA(FindById(manager, MusicManager::kIdETitle), kNewTitle);
+
+  // Edit Mode, a code put with F1 before the first word, F4 hands the lyric over.
+  SendMessageA(FindById(manager, MusicManager::kIdCEditMode), BM_CLICK, 0, 0);
+  HWND lyric = FindById(manager, MusicManager::kIdLyric);
+  ASSERT_TRUE(wintest::WaitUntil([&] { return IsWindowVisible(lyric); }, 5s));
+  SetWindowTextA(lyric, "la la la");
+  wintest::ClickInWindow(lyric, POINT{4, 4});
+  SendMessageA(lyric, EM_SETSEL, 0, 0);
+  Key(VK_F1);
+  Key(VK_F4);
+  const std::string coded = ControlText(lyric);
+  ASSERT_EQ("la la la", coded.substr(coded.size() - 8));
+  ASSERT_EQ('{', coded[0]) << coded;
+
+  // Change, confirmed.
+  PostMessageA(FindById(manager, MusicManager::kIdBChange), BM_CLICK, 0, 0);
+  HWND confirm = WaitForDialog(pid, "Melodeck");
+  ASSERT_NE(nullptr, confirm);
+  PostMessageA(confirm, WM_COMMAND, IDYES, 0);
+  tagMusicInformation written;
+  EXPECT_TRUE(wintest::WaitUntil(
+      [&] {
+        ReadInformation(written, song);
+        return written.Title == kNewTitle;
+      },
+      10s));
+  if (HWND box = wintest::FindTopWindow("#32770", "Melodeck", pid)) {
+    ADD_FAILURE() << "the player says: " << ControlText(GetDlgItem(box, 0xFFFF));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }
+  EXPECT_EQ(coded, written.LyricText);
+  EXPECT_EQ("The Melodeck Band", written.Artist) << "the other fields stay";
+  const std::string bytes = ReadFile(song);
+  ASSERT_GT(bytes.size(), 128u);
+  EXPECT_EQ(0, bytes.compare(bytes.size() - 125, strlen(kNewTitle), kNewTitle)) << "the 128-byte tag's title";
+  EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::WindowText(main).find(kNewTitle) != std::string::npos; },
+                                 5s))
+      << "the caption follows: " << wintest::WindowText(main);
+  wintest::PumpMessages(300ms);
+  const wintest::Pixels view_after = wintest::CaptureScreen(view);
+  EXPECT_NE(view_before.data, view_after.data) << "the playlist view shows the new title";
+  const std::string artifacts = wintest::ScratchDirectory("music_manager_e2e_artifacts");
+  wintest::SaveBitmap(view_after, artifacts + "/playlist_view.bmp");
+  wintest::SaveBitmap(wintest::CaptureScreen(manager), artifacts + "/editor.bmp");
+
+  PostMessageA(form, WM_CLOSE, 0, 0);
+  const wintest::ProgramResult result = player.Wait(20s);
+  EXPECT_FALSE(result.timed_out);
+  const std::string history = ReadFile(dir_ + "\\HISTORY.PLA");
+  EXPECT_NE(std::string::npos, history.find("album\\tone.wav")) << history;
+  EXPECT_NE(std::string::npos, history.find("song.mp3")) << history;
+  fs::remove_all("C:\\melodeck_e2e");
+}
+
+}  // namespace
+}  // namespace melodeck
