@@ -57,6 +57,11 @@ class PlayerForMusicManager final : public melodeck::MusicManagerHost {
     const float* progress = ui_.Engine().FloatVariable(melodeck::pvProgress);
     return progress ? *progress : 0.0;
   }
+  double SongLength() override {
+    if (!ui_.Engine().Loaded() || playback_.CurrentSong().FilePath.empty()) return 0.0;
+    const float* length = ui_.Engine().FloatVariable(melodeck::pvLength);
+    return length ? *length : 0.0;
+  }
   bool IsStopped() override { return playback_.IsStopped(); }
   void Stop() override { playback_.Stop(); }
 
@@ -88,6 +93,9 @@ melodeck::shell::ShellParts PlayerParts() {
     InterfacePlayback::Hooks hooks;
     hooks.show_music_manager = [manager] { manager->ShowPlaylistPage(); };
     hooks.refresh_status = [manager] { manager->RefreshStatus(); };
+    hooks.lyric_loaded = [manager](const melodeck::tagMusicInformation& song, const melodeck::LyricCuts& cuts) {
+      manager->ReportLoadedLyric(song, cuts);
+    };
     struct Wiring {
       std::unique_ptr<InterfacePlayback> playback;
       std::unique_ptr<PlayerForMusicManager> manager_host;
