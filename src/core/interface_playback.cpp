@@ -35,6 +35,9 @@ class InterfacePlayback::Views final : public PlaybackViews {
   void RefreshStatus() override {
     if (hooks_.refresh_status) hooks_.refresh_status();
   }
+  void LyricLoaded(const tagMusicInformation& song, const LyricCuts& cuts) override {
+    if (hooks_.lyric_loaded) hooks_.lyric_loaded(song, cuts);
+  }
 
  private:
   UserInterface& ui_;

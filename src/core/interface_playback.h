@@ -17,6 +17,8 @@ class InterfacePlayback final {
   struct Hooks {
     std::function<void()> show_music_manager;  // MUSICMANAGER button
     std::function<void()> refresh_status;      // the Music Manager's status line
+    // A song was loaded; cuts tells what of its lyric had to go (nothing mostly).
+    std::function<void(const tagMusicInformation& song, const LyricCuts& cuts)> lyric_loaded;
   };
 
   // Registers with the interface (command handlers, row player, playlist) and

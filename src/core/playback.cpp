@@ -36,8 +36,14 @@ void Playback::LoadSong(tagMusicInformation* record) {
   engine_.Action(paOpen, current_song_.FilePath);
   // A song without a lyric of its own may have a timed one elsewhere (ID3v2, an
   // .lrc beside it); timing it needs the exact length the engine now knows.
-  CompleteLoadedSong(current_song_, engine_.Length(), SystemCodePage());
+  const LyricCuts cuts = CompleteLoadedSong(current_song_, engine_.Length(), SystemCodePage());
   views_.ShowSongInfo(current_song_);
+  // Play from stopped opens the song again with the lyric already in place:
+  // what its first opening found still holds.
+  if (cuts.Any() || current_song_.FilePath != lyric_reported_path_) {
+    lyric_reported_path_ = current_song_.FilePath;
+    views_.LyricLoaded(current_song_, cuts);
+  }
   views_.ShowPosition(0, false);
   record->PlayTime = engine_.Length();
 }

@@ -11,6 +11,7 @@
 #include "contract/player_contract.h"
 #include "library/lead_bytes.h"
 #include "library/playlist.h"
+#include "songinfo/lrc.h"
 #include "songinfo/music_information.h"
 
 namespace melodeck {
@@ -56,6 +57,8 @@ class PlaybackViews {
   virtual void RefreshPlaylistViews(int /*flag*/) {}
   // The Music Manager's status line.
   virtual void RefreshStatus() {}
+  // After each load: what of the song's timed lyric had to be cut (usually nothing).
+  virtual void LyricLoaded(const tagMusicInformation& /*song*/, const LyricCuts& /*cuts*/) {}
 };
 
 // What the song editor hands on: the whole record after "Change" wrote it, or
@@ -125,6 +128,7 @@ class Playback final : public PlaybackHost, public PlaybackControl {
   int current_index_ = 0;
   int playing_ = 0;
   int song_list_play_ = 0;
+  std::string lyric_reported_path_;  // the song whose lyric cuts the views were last told
 };
 
 }  // namespace melodeck

@@ -72,10 +72,29 @@ std::vector<std::string> ChooseFilesToOpen(HWND owner, const std::vector<FileFil
   return names;
 }
 
-std::optional<std::string> ChooseFileToSave(HWND owner, const std::vector<FileFilter>& filters,
-                                            const std::string& default_extension, const std::string& start_folder) {
+std::optional<std::string> ChooseFileToOpen(HWND owner, const std::vector<FileFilter>& filters,
+                                            const std::string& start_folder) {
   const std::string filter = FilterText(filters);
   char name[MAX_PATH] = {};
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = name;
+  dialog.nMaxFile = sizeof(name);
+  dialog.lpstrInitialDir = start_folder.empty() ? nullptr : start_folder.c_str();
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameA(&dialog)) return std::nullopt;
+  return std::string(name);
+}
+
+std::optional<std::string> ChooseFileToSave(HWND owner, const std::vector<FileFilter>& filters,
+                                            const std::string& default_extension, const std::string& start_folder,
+                                            const std::string& initial_name) {
+  const std::string filter = FilterText(filters);
+  char name[MAX_PATH] = {};
+  lstrcpynA(name, initial_name.c_str(), sizeof(name));
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;

@@ -19,9 +19,13 @@ using FileFilter = std::pair<std::string, std::string>;
 // There is room for thousands of names.
 std::vector<std::string> ChooseFilesToOpen(HWND owner, const std::vector<FileFilter>& filters,
                                            const std::string& start_folder);
-// The file to write; a name that exists is confirmed first.
+// One existing file to read; none when cancelled.
+std::optional<std::string> ChooseFileToOpen(HWND owner, const std::vector<FileFilter>& filters,
+                                            const std::string& start_folder);
+// The file to write, preset with initial_name; a name that exists is confirmed first.
 std::optional<std::string> ChooseFileToSave(HWND owner, const std::vector<FileFilter>& filters,
-                                            const std::string& default_extension, const std::string& start_folder);
+                                            const std::string& default_extension, const std::string& start_folder,
+                                            const std::string& initial_name = {});
 
 struct FontChoice {
   std::string Name;

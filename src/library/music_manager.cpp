@@ -4,12 +4,15 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "forms/dialogs.h"
 #include "forms/dpi.h"
 #include "forms/dropped_files.h"
 #include "forms/message_box.h"
 #include "forms/program_files.h"
+#include "library/lead_bytes_win.h"
+#include "library/music_manager_art.h"
 #include "library/music_manager_status.h"
 #include "settings/settings_store.h"
 
@@ -63,77 +66,72 @@ constexpr BarItem kPlaylistBarItems[] = {{"BAdd", MusicManager::kIdBAdd},
                                          {"BRemove", MusicManager::kIdBRemove},
                                          {"BSave", MusicManager::kIdBSave}};
 
-// One small picture per file kind: a coloured badge with the kind's letter.
-HIMAGELIST MakeKindIcons(UINT dpi) {
-  const int size = forms::ScaleForDpi(16, dpi);
-  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0);
-  struct Kind {
-    COLORREF color;
-    const char* letter;
-  };
-  const Kind kinds[] = {{RGB(150, 150, 150), "?"}, {RGB(41, 128, 185), "M"}, {RGB(39, 174, 96), "S"},
-                        {RGB(22, 160, 133), "S"}, {RGB(211, 84, 0), "W"},  {RGB(142, 68, 173), "V"}};
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  forms::UniqueGdiObject font = forms::PointFont("Tahoma", 7, dpi, true);
-  for (const Kind& kind : kinds) {
-    forms::UniqueGdiObject bitmap(CreateCompatibleBitmap(screen, size, size));
-    {
-      forms::SelectedObject keep_bitmap(dc, bitmap.Get());
-      RECT all{0, 0, size, size};
-      forms::UniqueGdiObject key(CreateSolidBrush(RGB(255, 0, 255)));
-      FillRect(dc, &all, static_cast<HBRUSH>(key.Get()));
-      forms::UniqueGdiObject fill(CreateSolidBrush(kind.color));
-      forms::UniqueGdiObject edge(CreatePen(PS_SOLID, 1, RGB(GetRValue(kind.color) * 3 / 4,
-                                                              GetGValue(kind.color) * 3 / 4,
-                                                              GetBValue(kind.color) * 3 / 4)));
-      forms::SelectedObject keep_fill(dc, fill.Get());
-      forms::SelectedObject keep_edge(dc, edge.Get());
-      const int inset = size / 8;
-      RoundRect(dc, inset, inset, size - inset, size - inset, size / 3, size / 3);
-      forms::SelectedObject keep_font(dc, font.Get());
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, RGB(255, 255, 255));
-      DrawTextA(dc, kind.letter, -1, &all, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
-    ImageList_AddMasked(list, static_cast<HBITMAP>(bitmap.Get()), RGB(255, 0, 255));
+// The drawn size for a picture of 16 design pixels: the largest drawn one that
+// fits, so a picture is never scaled and stays crisp.
+int ArtSize(UINT dpi) {
+  const int wanted = forms::ScaleForDpi(16, dpi);
+  int best = music_manager_art::kSizes[0];
+  for (int size : music_manager_art::kSizes) {
+    if (size <= wanted) best = size;
   }
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
+  return best;
+}
+
+// count drawn pictures from first on, as an image list with their alpha.
+HIMAGELIST MakeArtList(UINT dpi, int first, int count) {
+  const int size = ArtSize(dpi);
+  const uint32_t* pictures = music_manager_art::Pictures(size);
+  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, count, 0);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = size;
+  info.bmiHeader.biHeight = -size;  // top row first, as drawn
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  for (int i = first; i < first + count; ++i) {
+    void* bits = nullptr;
+    forms::UniqueGdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap.Get() || !bits) continue;
+    const size_t pixels = static_cast<size_t>(size) * static_cast<size_t>(size);
+    memcpy(bits, pictures + static_cast<size_t>(i) * pixels, pixels * sizeof(uint32_t));
+    ImageList_Add(list, static_cast<HBITMAP>(bitmap.Get()), nullptr);
+  }
   return list;
 }
 
-// The four move buttons: one or two triangles pointing up or down.
-void DrawArrowButton(const DRAWITEMSTRUCT& item, bool up, bool page) {
+// One picture per file kind, in the order of the file types.
+HIMAGELIST MakeKindIcons(UINT dpi) { return MakeArtList(dpi, 0, music_manager_art::kKindCount); }
+
+// The glyphs of the toolbar and the move buttons, in glyph order.
+HIMAGELIST MakeGlyphs(UINT dpi) {
+  return MakeArtList(dpi, music_manager_art::kKindCount, music_manager_art::kGlyphCount);
+}
+
+// The four move buttons: a push button with its drawn chevrons.
+void DrawArrowButton(const DRAWITEMSTRUCT& item, HIMAGELIST glyphs, int glyph) {
   RECT r = item.rcItem;
   UINT state = DFCS_BUTTONPUSH;
   if (item.itemState & ODS_SELECTED) state |= DFCS_PUSHED;
   DrawFrameControl(item.hDC, &r, DFC_BUTTON, state);
-  const bool enabled = !(item.itemState & ODS_DISABLED);
-  forms::UniqueGdiObject brush(CreateSolidBrush(GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT)));
-  forms::SelectedObject keep_brush(item.hDC, brush.Get());
-  forms::SelectedObject keep_pen(item.hDC, GetStockObject(NULL_PEN));
-  const int w = r.right - r.left;
-  const int h = r.bottom - r.top;
-  const int half = std::max(2, w / 5);
-  const int tall = std::max(2, h / 5);
-  const int cx = r.left + w / 2 + ((item.itemState & ODS_SELECTED) ? 1 : 0);
-  const int count = page ? 2 : 1;
-  const int total = tall * count + (count - 1);
-  int top = r.top + (h - total) / 2 + ((item.itemState & ODS_SELECTED) ? 1 : 0);
-  for (int i = 0; i < count; ++i, top += tall + 1) {
-    POINT points[3];
-    if (up) {
-      points[0] = {cx, top};
-      points[1] = {cx - half, top + tall};
-      points[2] = {cx + half, top + tall};
-    } else {
-      points[0] = {cx - half, top};
-      points[1] = {cx + half, top};
-      points[2] = {cx, top + tall};
-    }
-    Polygon(item.hDC, points, 3);
+  int width = 0;
+  int height = 0;
+  ImageList_GetIconSize(glyphs, &width, &height);
+  const int pushed = (item.itemState & ODS_SELECTED) ? 1 : 0;
+  IMAGELISTDRAWPARAMS draw{};
+  draw.cbSize = sizeof(draw);
+  draw.himl = glyphs;
+  draw.i = glyph;
+  draw.hdcDst = item.hDC;
+  draw.x = r.left + (r.right - r.left - width) / 2 + pushed;
+  draw.y = r.top + (r.bottom - r.top - height) / 2 + pushed;
+  draw.rgbBk = CLR_NONE;
+  draw.fStyle = ILD_TRANSPARENT;
+  if (item.itemState & ODS_DISABLED) {
+    draw.fState = ILS_SATURATE | ILS_ALPHA;  // grey and faint
+    draw.Frame = 110;
   }
+  ImageList_DrawIndirect(&draw);
   if (item.itemState & ODS_FOCUS) {
     RECT focus = r;
     InflateRect(&focus, -3, -3);
@@ -208,6 +206,7 @@ MusicManager::~MusicManager() {
   playlist_.SaveHistory(program_directory_);
   Destroy();
   if (icons_) ImageList_Destroy(icons_);
+  if (glyphs_) ImageList_Destroy(glyphs_);
 }
 
 int MusicManager::Scale(int design) const { return forms::ScaleForDpi(design, dpi_); }
@@ -224,6 +223,7 @@ void MusicManager::CreateControls() {
   HWND explorer_page = pages_.AddPage(Caption("PageExplorer"));
   HWND editor_page = pages_.AddPage(Caption("PageEditor"));
   icons_ = MakeKindIcons(dpi_);
+  glyphs_ = MakeGlyphs(dpi_);
   CreatePlaylistPage(playlist_page);
   CreateExplorerPage(explorer_page);
   CreateEditorPage(editor_page);
@@ -236,6 +236,7 @@ void MusicManager::CreatePlaylistPage(HWND page) {
   playlist_bar_.AddButton(kIdBAdd, Caption("BAdd"), true);
   playlist_bar_.AddButton(kIdBRemove, Caption("BRemove"), true);
   playlist_bar_.AddButton(kIdBSave, Caption("BSave"));
+  UseBarGlyphs();
   const std::pair<const char*, int> arrows[] = {
       {"BUp", kIdBUp}, {"BDown", kIdBDown}, {"BPageUp", kIdBPageUp}, {"BPageDown", kIdBPageDown}};
   for (const auto& [name, id] : arrows) {
@@ -288,8 +289,12 @@ void MusicManager::CreateExplorerPage(HWND page) {
 
 void MusicManager::CreateEditorPage(HWND page) {
   const std::pair<const char*, int> buttons[] = {
-      {"BCurrentSong", kIdBCurrentSong}, {"BChange", kIdBChange}, {"BFont", kIdBFont}};
+      {"BCurrentSong", kIdBCurrentSong}, {"BChange", kIdBChange}, {"BFont", kIdBFont},
+      {"BImportLrc", kIdBImportLrc}, {"BExportLrc", kIdBExportLrc}};
   for (const auto& [name, id] : buttons) controls_[name] = forms::CreateButton(page, Caption(name), id);
+  // The ellipsis is no character of every code page.
+  SetWindowTextW(controls_["BImportLrc"], L"Import LRC\u2026");
+  SetWindowTextW(controls_["BExportLrc"], L"Export LRC\u2026");
   controls_["CWordWrap"] = forms::CreateCheckBox(page, Caption("CWordWrap"), kIdCWordWrap);
   controls_["CEditMode"] = forms::CreateCheckBox(page, Caption("CEditMode"), kIdCEditMode);
   info_panel_ = forms::CreatePagePanel(page);
@@ -298,7 +303,10 @@ void MusicManager::CreateEditorPage(HWND page) {
       {"Title", kIdETitle}, {"Artist", kIdEArtist}, {"Album", kIdEAlbum}, {"Genre", kIdEGenre}, {"File", kIdEFile}};
   for (const auto& [name, id] : fields) {
     const std::string label = std::string("L") + name;
-    controls_[label] = forms::CreateLabel(info_panel_, Caption(label));
+    // The labels' access keys lead to their fields.
+    HWND label_control = forms::CreateLabel(info_panel_, Caption(label));
+    SetWindowLongPtrA(label_control, GWL_STYLE, GetWindowLongPtrA(label_control, GWL_STYLE) & ~SS_NOPREFIX);
+    controls_[label] = label_control;
     HWND edit = forms::CreateEdit(info_panel_, id, kMaxFieldText, id == kIdEFile ? ES_READONLY : 0);
     controls_[std::string("E") + name] = edit;
   }
@@ -314,13 +322,30 @@ void MusicManager::CreateEditorPage(HWND page) {
 }
 
 void MusicManager::ApplyFonts() {
-  font_ = form_font_name_.empty() ? forms::MessageFont(dpi_) : forms::PointFont(form_font_name_.c_str(), 8, dpi_);
+  font_ = forms::MessageFont(dpi_);
+  if (!form_font_name_.empty()) {
+    // Another face at the system's size and weight.
+    LOGFONTA face{};
+    GetObjectA(font_.Get(), sizeof(face), &face);
+    lstrcpynA(face.lfFaceName, form_font_name_.c_str(), LF_FACESIZE);
+    face.lfCharSet = DEFAULT_CHARSET;
+    font_ = forms::UniqueGdiObject(CreateFontIndirectA(&face));
+  }
   forms::SetFontOfChildren(Handle(), static_cast<HFONT>(font_.Get()));
   lyric_font_ = forms::PointFont(lyric_font_name_.c_str(), lyric_font_size_, dpi_);
   if (lyric_) forms::SetControlFont(lyric_, static_cast<HFONT>(lyric_font_.Get()));
   if (lyric_ro_) forms::SetControlFont(lyric_ro_, static_cast<HFONT>(lyric_font_.Get()));
   playlist_bar_.Resize();
   lyric_bar_.Resize();
+}
+
+void MusicManager::UseBarGlyphs() {
+  HWND bar = playlist_bar_.Handle();
+  SendMessageA(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(glyphs_));
+  const std::pair<int, int> pictures[] = {
+      {kIdBAdd, music_manager_art::kAdd}, {kIdBRemove, music_manager_art::kRemove}, {kIdBSave, music_manager_art::kSave}};
+  for (const auto& [id, glyph] : pictures) SendMessageA(bar, TB_CHANGEBITMAP, id, glyph);
+  playlist_bar_.Resize();
 }
 
 // ---- settings --------------------------------------------------------------
@@ -479,21 +504,33 @@ void MusicManager::LayoutEditorPage() {
   GetClientRect(pages_.Page(2), &page);
   const int gap = Scale(4);
   const int button_height = Scale(25);
+  // Buttons, then the check boxes, left to right, on as many rows as the page needs.
+  struct Item {
+    const char* name;
+    int width;  // at least, at 96 DPI
+    bool check;
+  };
+  const Item items[] = {{"BCurrentSong", 90, false}, {"BChange", 70, false}, {"BFont", 60, false},
+                        {"BImportLrc", 86, false}, {"BExportLrc", 86, false}, {"CWordWrap", 0, true},
+                        {"CEditMode", 0, true}};
   int x = gap;
-  const std::pair<const char*, int> buttons[] = {{"BCurrentSong", 90}, {"BChange", 70}, {"BFont", 60}};
-  for (const auto& [name, width] : buttons) {
-    forms::PlaceControl(controls_[name], x, gap, Scale(width), button_height);
-    x += Scale(width) + gap;
-  }
-  for (const char* name : {"CWordWrap", "CEditMode"}) {
-    // The box, a gap and the caption.
-    const int width = forms::TextWidth(controls_[name]) + Scale(24);
-    forms::PlaceControl(controls_[name], x + gap, gap, width, button_height);
-    x += width + gap;
+  int y = gap;
+  for (const Item& item : items) {
+    HWND control = controls_[item.name];
+    // A check box is its box, a gap and the caption; a button fits a longer caption.
+    const int width = item.check ? forms::TextWidth(control) + Scale(24)
+                                 : std::max(Scale(item.width), forms::TextWidth(control) + Scale(16));
+    const int lead = item.check ? gap : 0;
+    if (x > gap && x + lead + width > page.right - gap) {
+      x = gap;
+      y += button_height + gap;
+    }
+    forms::PlaceControl(control, x + (x > gap ? lead : 0), y, width, button_height);
+    x += (x > gap ? lead : 0) + width + gap;
   }
 
   const int row = Scale(23);
-  const int info_top = gap * 2 + button_height;
+  const int info_top = y + button_height + gap;
   const int info_height = 5 * row + gap;
   const int info_width = page.right - 2 * gap;
   forms::PlaceControl(info_panel_, gap, info_top, info_width, info_height);
@@ -503,7 +540,7 @@ void MusicManager::LayoutEditorPage() {
   for (const char* field : fields) {
     label_width = std::max(label_width, forms::TextWidth(controls_[std::string("L") + field]) + Scale(8));
   }
-  int y = 0;
+  y = 0;
   for (const char* field : fields) {
     forms::PlaceControl(controls_[std::string("L") + field], 0, y + Scale(3), label_width, row - Scale(4));
     const int left = label_width;
@@ -535,6 +572,9 @@ void MusicManager::FormDpiChanged(UINT dpi, const RECT* suggested) {
   status_.SetPanels(kStatusPanels, dpi_);
   if (icons_) ImageList_Destroy(icons_);
   icons_ = MakeKindIcons(dpi_);
+  if (glyphs_) ImageList_Destroy(glyphs_);
+  glyphs_ = MakeGlyphs(dpi_);
+  UseBarGlyphs();
   SendMessageA(play_list_.Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(icons_));
   SendMessageA(song_list_.Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(icons_));
   ApplyFonts();
@@ -600,7 +640,7 @@ std::string MusicManager::StatusText(int panel) const {
       if (panel == 1) return status_reading_;
       return ExplorerFolderText(dir_music_, explorer_not_listed_);
     default:
-      return {};
+      return panel == 2 ? lyric_notice_ : std::string();
   }
 }
 
@@ -619,8 +659,10 @@ HWND MusicManager::ControlHandle(const std::string& name) const {
 }
 
 bool MusicManager::SetControlCaption(const std::string& name, const std::string& caption) {
-  if (captions_.find(name) == captions_.end()) return false;
+  // Kept either way: a control made later under this name takes it.
+  const bool known = captions_.find(name) != captions_.end() || ControlHandle(name);
   captions_[name] = caption;
+  if (!known) return false;
   const char* pages[] = {"PagePlaylist", "PageExplorer", "PageEditor"};
   for (int i = 0; i < 3; ++i) {
     if (name == pages[i]) pages_.SetCaption(i, caption);
@@ -637,12 +679,38 @@ bool MusicManager::SetControlCaption(const std::string& name, const std::string&
     (name.compare(0, colon, "PlayList") == 0 ? play_list_ : song_list_).SetColumnCaption(column, caption);
   } else if (HWND control = ControlHandle(name)) {
     SetWindowTextA(control, caption.c_str());
+    if (CurrentPage() == ManagerPage::kEditor || name[0] == 'C') LayoutEditorPage();
   }
   return true;
 }
 
+// Alt and a letter: the tab or toolbar button whose caption marks that letter
+// (the other controls' access keys are the dialog navigation's).
+bool MusicManager::AccessKey(char key) {
+  const CodePageLeadByteRule rule;
+  const char* pages[] = {"PagePlaylist", "PageExplorer", "PageEditor"};
+  for (int i = 0; i < 3; ++i) {
+    if (!HasAccessKey(Caption(pages[i]), key, rule)) continue;
+    ShowPage(static_cast<ManagerPage>(i));
+    SetFocus(pages_.Handle());
+    return true;
+  }
+  if (CurrentPage() != ManagerPage::kPlaylist) return false;
+  for (const BarItem& item : kPlaylistBarItems) {
+    if (!HasAccessKey(Caption(item.name), key, rule)) continue;
+    FormCommand(item.id, BN_CLICKED, nullptr);
+    return true;
+  }
+  return false;
+}
+
 void MusicManager::SetFormFontName(const std::string& font_name) {
-  form_font_name_ = font_name;
+  // The faces old dialogs were drawn in stand for "the system's dialog font",
+  // which today is the message font.
+  const bool classic = lstrcmpiA(font_name.c_str(), "MS Sans Serif") == 0 ||
+                       lstrcmpiA(font_name.c_str(), "MS Shell Dlg") == 0 ||
+                       lstrcmpiA(font_name.c_str(), "MS Shell Dlg 2") == 0;
+  form_font_name_ = classic ? std::string() : font_name;
   ApplyFonts();
   FormResize();
 }
@@ -693,7 +761,7 @@ LRESULT MusicManager::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       const int id = static_cast<int>(item->CtlID);
       if (id < kIdBUp || id > kIdBPageDown) break;
-      DrawArrowButton(*item, id == kIdBUp || id == kIdBPageUp, id == kIdBPageUp || id == kIdBPageDown);
+      DrawArrowButton(*item, glyphs_, music_manager_art::kUp + (id - kIdBUp));
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:
@@ -732,6 +800,10 @@ LRESULT MusicManager::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_DPICHANGED:
       FormDpiChanged(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
       return 0;
+    case WM_SYSCOMMAND:
+      // Alt and a letter no control took: the window has no menu bar to open.
+      if ((wparam & 0xFFF0) == SC_KEYMENU && lparam > ' ' && AccessKey(static_cast<char>(lparam))) return 0;
+      break;
     default:
       break;
   }
@@ -759,6 +831,8 @@ void MusicManager::FormCommand(int id, int code, HWND) {
     case kIdBFont: BFontClick(); return;
     case kIdCWordWrap: CWordWrapClick(); return;
     case kIdCEditMode: CEditModeClick(); return;
+    case kIdBImportLrc: BImportLrcClick(); return;
+    case kIdBExportLrc: BExportLrcClick(); return;
     default:
       if (id >= kIdWtc && id <= kIdNextWord) RunLyricCommand(id);
       return;

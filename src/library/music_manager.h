@@ -22,6 +22,7 @@
 #include "library/playlist_platform_win.h"
 #include "library/song_folder.h"
 #include "library/song_folder_win.h"
+#include "songinfo/lrc.h"
 
 namespace melodeck {
 
@@ -68,9 +69,26 @@ class MusicManager final : public forms::Window, private PlaylistListener {
 
   // The language applier: the caption of the control, tab, toolbar button or
   // menu item of that name ("PagePlaylist", "BAdd", "LTitle", "PMSortByTitle"),
-  // or of a list column as "PlayList:5" / "SongList:0". False for unknown names.
+  // or of a list column as "PlayList:5" / "SongList:0". An "&" marks the access
+  // key. A name no control has yet is kept for the control made under it later;
+  // false then.
   bool SetControlCaption(const std::string& name, const std::string& caption);
+  // The face of every control's text, at the system's message size; the classic
+  // dialog faces ("MS Sans Serif", "MS Shell Dlg") mean the system's own font.
   void SetFormFontName(const std::string& font_name);
+
+  // "Import LRC…" once its file is chosen: the file's lyric, timed against the
+  // exact length of the song in the editor, goes into the editable lyric box and
+  // fills empty fields; the song's file is written only by "Change". A lyric cut
+  // to the limits is told in the status. False, after a message saying why, when
+  // nothing was taken.
+  bool ImportLrc(const std::string& path);
+  // "Export LRC…" once its file is chosen: the editable box's lyric as Enhanced
+  // LRC. False, after a message saying why, when nothing was written.
+  bool ExportLrc(const std::string& path);
+  // After the player loaded a song: a timed lyric cut to the limits is told in
+  // the status (a song loaded uncut clears an earlier notice).
+  void ReportLoadedLyric(const tagMusicInformation& song, const LyricCuts& cuts);
 
   int PlaylistCount() const { return playlist_.Count(); }
   void RemoveAll() { playlist_.RemoveAll(); }
@@ -96,7 +114,7 @@ class MusicManager final : public forms::Window, private PlaylistListener {
     kIdTabs = 100, kIdPlayList, kIdSongList, kIdPlaylistBar, kIdBUp, kIdBDown, kIdBPageUp, kIdBPageDown,
     kIdEVolume, kIdESpeed, kIdBToPlaylist, kIdBDelete, kIdBUpdate, kIdBFolder, kIdBCurrentSong, kIdBChange,
     kIdBFont, kIdCWordWrap, kIdCEditMode, kIdETitle, kIdEArtist, kIdEAlbum, kIdEGenre, kIdEFile, kIdLyric,
-    kIdLyricRO, kIdLyricBar, kIdBAdd, kIdBRemove, kIdBSave,
+    kIdLyricRO, kIdLyricBar, kIdBAdd, kIdBRemove, kIdBSave, kIdBImportLrc, kIdBExportLrc,
     kIdWtc = 200, kIdCtc, kIdClearTc, kIdUpdate, kIdPrevWord, kIdPrevChar, kIdNextChar, kIdNextWord,
     kIdPMOpenFile = 300, kIdPMOpenDirectory, kIdPMAddFile, kIdPMAddDirectory, kIdPMRemoveSelected, kIdPMRemoveAll,
     kIdPMRemoveDeadLinks, kIdPMPlay, kIdPMEdit, kIdPMSelectAll, kIdPMToPlaylist, kIdPMSortByTitle,
@@ -137,6 +155,7 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   void CreateEditorPage(HWND page);
   void CreateLyricBoxes();
   void ApplyFonts();
+  void UseBarGlyphs();
   void LayoutPlaylistPage();
   void LayoutExplorerPage();
   void LayoutEditorPage();
@@ -195,6 +214,13 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   void BFontClick();
   void CWordWrapClick();
   void CEditModeClick();
+  void BImportLrcClick();
+  void BExportLrcClick();
+  // The exact length of the editor's song, once the player has decoded it; 0 before.
+  double EditorSongSeconds();
+  void ShowEditorError(const std::string& text);
+  void SetLyricNotice(const std::string& text);
+  bool AccessKey(char key);
   void RunLyricCommand(int id);
   bool LyricKey(UINT message, WPARAM key);
   std::string LyricText() const;
@@ -221,6 +247,7 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   bool edit_mode_ = false;
   bool volume_panel_for_speed_ = false;
   std::string status_reading_;  // panel 2 while the explorer reads
+  std::string lyric_notice_;    // the Editor page's last panel: what of a lyric was cut
 
   MusicManagerHost default_host_;
   MusicManagerHost* host_ = &default_host_;
@@ -237,7 +264,8 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   std::string lyric_font_name_ = "Courier New";
   int lyric_font_size_ = 10;
   COLORREF lyric_font_color_ = RGB(0, 0, 128);
-  HIMAGELIST icons_ = nullptr;
+  HIMAGELIST icons_ = nullptr;   // file kinds
+  HIMAGELIST glyphs_ = nullptr;  // toolbar and move buttons
 
   forms::StatusBar status_;
   forms::TabPages pages_;

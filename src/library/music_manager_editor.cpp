@@ -5,19 +5,20 @@
 #include "forms/desktop.h"
 #include "forms/dialogs.h"
 #include "forms/message_box.h"
+#include "library/lead_bytes_win.h"
 #include "library/lyric_editing.h"
 #include "library/music_manager.h"
+#include "library/music_manager_logic.h"
 #include "library/song_change.h"
+#include "songinfo/code_page.h"
+#include "songinfo/song_lyric.h"
 #include "songinfo/time_code.h"
 
 namespace melodeck {
 namespace {
 
 // The system code page's double-byte characters.
-class SystemLeadByteRule final : public LeadByteRule {
- public:
-  bool IsLeadByte(uint8_t byte) const override { return IsDBCSLeadByte(byte) != FALSE; }
-};
+using SystemLeadByteRule = CodePageLeadByteRule;
 
 // Writes through a flushed copy that replaces the file only if it is unchanged.
 class CheckedFileWriter final : public SongWriter {
@@ -176,6 +177,131 @@ void MusicManager::CEditModeClick() {
 }
 
 std::string MusicManager::LyricText() const { return forms::WindowText(lyric_); }
+
+// ---- LRC in and out ------------------------------------------------------------
+
+namespace {
+
+const std::vector<forms::FileFilter> kLrcFilters = {{"LRC lyrics (*.lrc)", "*.lrc"}};
+
+bool FileIsLargerThan(const std::string& path, size_t bytes) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  return data.nFileSizeHigh != 0 || data.nFileSizeLow > bytes;
+}
+
+}  // namespace
+
+void MusicManager::ShowEditorError(const std::string& text) {
+  forms::ShowMessage(Handle(), text, forms::kProductCaption, MB_OK | MB_ICONERROR);
+}
+
+void MusicManager::SetLyricNotice(const std::string& text) {
+  lyric_notice_ = text;
+  RefreshStatus();
+}
+
+void MusicManager::ReportLoadedLyric(const tagMusicInformation& song, const LyricCuts& cuts) {
+  SetLyricNotice(cuts.Any() ? song.FileName + ": " + LyricCutMessage(cuts) : std::string());
+}
+
+double MusicManager::EditorSongSeconds() {
+  if (record_.FilePath.empty()) return 0;
+  const CodePageLeadByteRule rule;
+  const tagMusicInformation* current = host_->CurrentSong();
+  if (current && SamePathNoCase(current->FilePath, record_.FilePath, rule) && host_->SongLength() > 0) {
+    return host_->SongLength();
+  }
+  // A song the player has loaded before keeps the length it had then.
+  if (record_.PlayTime > 0) return record_.PlayTime;
+  for (Playlist* list : {&playlist_, &songs_}) {
+    for (int row = 0; row < list->Count(); ++row) {
+      const tagMusicInformation* entry = list->EntryAt(row);
+      if (entry && entry->PlayTime > 0 && SamePathNoCase(entry->FilePath, record_.FilePath, rule)) {
+        return entry->PlayTime;
+      }
+    }
+  }
+  return 0;
+}
+
+bool MusicManager::ImportLrc(const std::string& path) {
+  if (record_.FilePath.empty()) {
+    ShowEditorError("Choose the song first (\"Current Song\", or a row of the lists), then import its lyric.");
+    return false;
+  }
+  const double seconds = EditorSongSeconds();
+  if (!(seconds > 0)) {
+    ShowEditorError("The exact length of " + record_.FileName +
+                    " is not known yet: play the song once, then import the lyric again.");
+    return false;
+  }
+  const std::optional<LrcLyric> lrc = ImportLrcFile(path, seconds, SystemCodePage());
+  if (!lrc) {
+    ShowEditorError(FileIsLargerThan(path, kMaxLrcFileBytes)
+                        ? "The file " + path + " is larger than 1 MB; it is not read as a lyric."
+                        : "The file " + path + " cannot be read; it may be missing or in use.");
+    return false;
+  }
+  if (lrc->Lyric.empty()) {
+    ShowEditorError("The file " + path + " holds no time-stamped lines.");
+    return false;
+  }
+  // The file's tags fill fields left empty (a title that is only the file name counts as empty).
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"ETitle", &lrc->Title}, {"EArtist", &lrc->Artist}, {"EAlbum", &lrc->Album}};
+  for (const auto& [name, value] : fields) {
+    const std::string shown = forms::WindowText(ControlHandle(name));
+    const bool empty = shown.empty() || (std::string(name) == "ETitle" && shown == record_.FileName);
+    if (empty && !value->empty()) SetWindowTextA(ControlHandle(name), value->substr(0, kMaxFieldText).c_str());
+  }
+  // Replaced as one edit, so Undo brings the old lyric back.
+  SendMessageA(lyric_, EM_SETSEL, 0, -1);
+  SendMessageA(lyric_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(lrc->Lyric.c_str()));
+  SendMessageA(lyric_, EM_SETSEL, 0, 0);
+  SendMessageA(lyric_, EM_SCROLLCARET, 0, 0);
+  SetWindowTextA(lyric_ro_, StripTimeCodes(lrc->Lyric).c_str());
+  SetLyricNotice(LyricCutMessage(lrc->Cuts));
+  return true;
+}
+
+bool MusicManager::ExportLrc(const std::string& path) {
+  const std::string lyric = LyricText();
+  if (lyric.find('{') == std::string::npos) {
+    ShowEditorError("The lyric has no time codes, so there is nothing to time in an LRC file.");
+    return false;
+  }
+  const double seconds = EditorSongSeconds();
+  if (!(seconds > 0)) {
+    ShowEditorError("The exact length of " + (record_.FileName.empty() ? std::string("the song") : record_.FileName) +
+                    " is not known yet: play the song once, then export the lyric again.");
+    return false;
+  }
+  tagMusicInformation song = record_;
+  song.Title = forms::WindowText(ControlHandle("ETitle"));
+  song.Artist = forms::WindowText(ControlHandle("EArtist"));
+  song.Album = forms::WindowText(ControlHandle("EAlbum"));
+  song.LyricText = lyric;
+  const WriteOutcome outcome = ExportLrcFile(path, song, seconds);
+  if (outcome != WriteOutcome::kWritten) {
+    ShowEditorError("The lyric could not be written to " + path + ". " + WriteOutcomeReason(outcome));
+    return false;
+  }
+  return true;
+}
+
+void MusicManager::BImportLrcClick() {
+  const std::optional<std::string> path = forms::ChooseFileToOpen(Handle(), kLrcFilters, FolderOfPath(record_.FilePath));
+  if (path) ImportLrc(*path);
+}
+
+void MusicManager::BExportLrcClick() {
+  const std::string beside = record_.FilePath.empty() ? std::string() : LrcPathBeside(record_.FilePath);
+  const std::string name = beside.substr(beside.find_last_of('\\') + 1);
+  const std::optional<std::string> path =
+      forms::ChooseFileToSave(Handle(), kLrcFilters, "lrc", FolderOfPath(record_.FilePath), name);
+  if (path) ExportLrc(*path);
+}
 
 bool MusicManager::LyricKey(UINT message, WPARAM key) {
   if (message == WM_KEYDOWN && key >= VK_F1 && key <= VK_F8) {

@@ -23,6 +23,8 @@ class MusicManagerHost {
   virtual void RefreshLyricViews(bool /*fromFirstLine*/) {}
   // The play position as a fraction of the song (for time codes).
   virtual double PlayPosition() { return 0.0; }
+  // The current song's exact length in seconds as the engine decoded it; 0 without one.
+  virtual double SongLength() { return 0.0; }
   virtual bool IsStopped() { return true; }
   virtual void Stop() {}
 };

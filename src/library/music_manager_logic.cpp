@@ -127,4 +127,22 @@ std::vector<int> SelectedRows(const Playlist& list) {
   return rows;
 }
 
+bool HasAccessKey(std::string_view caption, char key, const LeadByteRule& rule) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (size_t i = 0; i < caption.size();) {
+    const size_t length = CharacterLength(caption, i, rule);
+    if (caption[i] != '&' || i + 1 >= caption.size()) {
+      i += length;
+      continue;
+    }
+    if (caption[i + 1] == '&') {
+      i += 2;
+      continue;
+    }
+    // A double-byte character cannot be typed as one key.
+    return CharacterLength(caption, i + 1, rule) == 1 && upper(caption[i + 1]) == upper(key);
+  }
+  return false;
+}
+
 }  // namespace melodeck

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "library/lead_bytes.h"
 #include "library/playlist.h"
 
 namespace melodeck {
@@ -71,6 +73,11 @@ std::string ExplorerFolderText(const std::string& folder, int notListed);
 std::string WithTrailingBackslash(const std::string& folder);
 // The folder of a path, without its backslash except for a drive root ("C:\").
 std::string FolderOfPath(const std::string& path);
+
+// Whether a caption's access key (the character after a single "&"; "&&" is
+// an ampersand) is key: ASCII letters without regard to case, other bytes
+// exactly, and never the second byte of a double-byte character.
+bool HasAccessKey(std::string_view caption, char key, const LeadByteRule& rule);
 
 // Rows chosen in a list, in list order.
 std::vector<int> SelectedRows(const Playlist& list);

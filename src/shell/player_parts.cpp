@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "config/configuration_form.h"
+#include "config/music_manager_language.h"
 #include "core/interface_playback.h"
 #include "library/music_manager.h"
 #include "library/music_manager_host.h"
@@ -16,8 +17,10 @@ namespace {
 // The Music Manager as the main form reaches it.
 class MusicManagerForShell final : public MusicManagerPart {
  public:
-  explicit MusicManagerForShell(std::unique_ptr<MusicManager> manager) : manager_(std::move(manager)) {}
+  explicit MusicManagerForShell(std::unique_ptr<MusicManager> manager)
+      : manager_(std::move(manager)), language_(*manager_) {}
   MusicManager& Manager() { return *manager_; }
+  config::LanguageTarget& Language() { return language_; }
 
   int PlaylistCount() const override { return manager_->PlaylistCount(); }
   void RemoveAll() override { manager_->RemoveAll(); }
@@ -28,6 +31,7 @@ class MusicManagerForShell final : public MusicManagerPart {
 
  private:
   std::unique_ptr<MusicManager> manager_;
+  config::MusicManagerLanguage language_;
 };
 
 // What the Music Manager asks of the playback control and the interface.
@@ -53,6 +57,11 @@ class PlayerForMusicManager final : public MusicManagerHost {
     const float* progress = ui_.Engine().FloatVariable(pvProgress);
     return progress ? *progress : 0.0;
   }
+  double SongLength() override {
+    if (!ui_.Engine().Loaded() || playback_.CurrentSong().FilePath.empty()) return 0.0;
+    const float* length = ui_.Engine().FloatVariable(pvLength);
+    return length ? *length : 0.0;
+  }
   bool IsStopped() override { return playback_.IsStopped(); }
   void Stop() override { playback_.Stop(); }
 
@@ -64,8 +73,10 @@ class PlayerForMusicManager final : public MusicManagerHost {
 // The Configuration window over the player it configures.
 class ConfigurationForShell final : public ConfigurationPart {
  public:
-  ConfigurationForShell(MainForm& main_form, std::function<MusicManager*()> music_manager)
-      : wiring_(main_form, std::move(music_manager)), form_(std::make_unique<config::TFormConfiguration>(wiring_)) {}
+  ConfigurationForShell(MainForm& main_form, std::function<MusicManager*()> music_manager,
+                        std::function<config::LanguageTarget*()> music_manager_language)
+      : wiring_(main_form, std::move(music_manager), std::move(music_manager_language)),
+        form_(std::make_unique<config::TFormConfiguration>(wiring_)) {}
 
   void ShowSystemPage() override { form_->ShowSystemPage(); }
   void InterfaceBuilt() override { form_->InterfaceBuilt(); }
@@ -85,14 +96,17 @@ ShellParts MakePlayerParts() {
   // interface, and the playback made with the interface uses its playlist;
   // the start-up keeps it alive until after the interface.
   auto music_manager = std::make_shared<MusicManager*>(nullptr);
+  auto music_manager_language = std::make_shared<config::LanguageTarget*>(nullptr);
   auto configuration = std::make_shared<ConfigurationForShell*>(nullptr);
   ShellParts parts;
-  parts.make_music_manager = [music_manager](MainForm& main_form, const std::string& command_line) {
+  parts.make_music_manager = [music_manager, music_manager_language](MainForm& main_form,
+                                                                     const std::string& command_line) {
     const HWND form = main_form.Handle();
     auto made = std::make_unique<MusicManagerForShell>(std::make_unique<MusicManager>(
         command_line, [form](const std::string& line) { HandCommandLineTo(form, line); },
         [&main_form](const std::string& text) { main_form.ShowStartupText(text); }));
     *music_manager = &made->Manager();
+    *music_manager_language = &made->Language();
     return std::unique_ptr<MusicManagerPart>(std::move(made));
   };
   parts.make_playback = [music_manager](UserInterface& ui) -> std::shared_ptr<PlaybackHost> {
@@ -104,6 +118,9 @@ ShellParts MakePlayerParts() {
     InterfacePlayback::Hooks hooks;
     hooks.show_music_manager = [manager] { manager->ShowPlaylistPage(); };
     hooks.refresh_status = [manager] { manager->RefreshStatus(); };
+    hooks.lyric_loaded = [manager](const tagMusicInformation& song, const LyricCuts& cuts) {
+      manager->ReportLoadedLyric(song, cuts);
+    };
     struct Wiring {
       std::unique_ptr<InterfacePlayback> playback;
       std::unique_ptr<PlayerForMusicManager> manager_host;
@@ -115,8 +132,9 @@ ShellParts MakePlayerParts() {
     // The main form drives the playback control; its wiring lives as long as the form holds it.
     return std::shared_ptr<PlaybackHost>(wired, &wired->playback->Control());
   };
-  parts.make_configuration = [music_manager, configuration](MainForm& main_form) {
-    auto made = std::make_unique<ConfigurationForShell>(main_form, [music_manager] { return *music_manager; });
+  parts.make_configuration = [music_manager, music_manager_language, configuration](MainForm& main_form) {
+    auto made = std::make_unique<ConfigurationForShell>(main_form, [music_manager] { return *music_manager; },
+                                                        [music_manager_language] { return *music_manager_language; });
     *configuration = made.get();
     return std::unique_ptr<ConfigurationPart>(std::move(made));
   };

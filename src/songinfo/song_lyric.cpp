@@ -1,7 +1,5 @@
 #include "songinfo/song_lyric.h"
 
-#include "songinfo/safe_write.h"
-
 #include "songinfo/file_access.h"
 
 namespace melodeck {
@@ -44,9 +42,9 @@ std::optional<LrcLyric> ImportLrcFile(const std::string& path, double songSecond
   return ReadLrc(bytes, songSeconds, codePage);
 }
 
-bool ExportLrcFile(const std::string& path, const tagMusicInformation& song, double songSeconds) {
+WriteOutcome ExportLrcFile(const std::string& path, const tagMusicInformation& song, double songSeconds) {
   LrcHeader header{song.Title == song.FileName ? std::string() : song.Title, song.Artist, song.Album};
-  return WriteFileSafely(path, WriteLrc(song.LyricText, songSeconds, header)) == WriteOutcome::kWritten;
+  return WriteFileSafely(path, WriteLrc(song.LyricText, songSeconds, header));
 }
 
 std::string LrcPathBeside(const std::string& songPath) {

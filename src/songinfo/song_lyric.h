@@ -10,6 +10,7 @@
 #include "songinfo/code_page.h"
 #include "songinfo/lrc.h"
 #include "songinfo/music_information.h"
+#include "songinfo/safe_write.h"
 
 namespace melodeck {
 
@@ -23,8 +24,8 @@ LyricCuts CompleteLoadedSong(tagMusicInformation& song, double songSeconds, cons
 // nothing when the file cannot be read or is over kMaxLrcFileBytes.
 std::optional<LrcLyric> ImportLrcFile(const std::string& path, double songSeconds, const CodePage& codePage);
 // The editor's "Export LRC…": the song's lyric, title, artist and album as
-// Enhanced LRC. False when the file cannot be written.
-bool ExportLrcFile(const std::string& path, const tagMusicInformation& song, double songSeconds);
+// Enhanced LRC, written through a flushed copy; why it was not written otherwise.
+WriteOutcome ExportLrcFile(const std::string& path, const tagMusicInformation& song, double songSeconds);
 
 // The .lrc beside a song: the song's path with its ending replaced.
 std::string LrcPathBeside(const std::string& songPath);

@@ -86,7 +86,11 @@ struct RecordingViews : PlaybackViews {
   void RefreshStatus() override { ++status; }
   void RefreshPlaylistViews(int flag) override { playlist_views.push_back(flag); }
   void RefreshLyricViews(int mode, bool reset) override { lyric_views.push_back({mode, reset}); }
+  void LyricLoaded(const tagMusicInformation& song, const LyricCuts& cuts) override {
+    lyric_cuts.push_back({song.FileName, cuts.Lines});
+  }
   std::vector<std::pair<int, bool>> lyric_views;
+  std::vector<std::pair<std::string, bool>> lyric_cuts;  // file name, lines cut
   int repeat = 0;
   int shuffle = 0;
   bool auto_read = true;
@@ -458,6 +462,35 @@ TEST_F(PlaybackTest, ALoadedSongWithoutLyricTakesTheLrcBesideItTimedByTheEngines
   EXPECT_EQ(playback_.CurrentSong().LyricText, "{FV}first\r\n{V0}second");
   EXPECT_EQ(playback_.CurrentSong().Artist, "Singer");
   EXPECT_EQ(list_.EntryAt(0)->LyricText, "") << "the row keeps what its file holds";
+  std::remove(song.c_str());
+  std::remove(lrc.c_str());
+}
+
+TEST_F(PlaybackTest, EachLoadTellsWhetherTheSongsTimedLyricWasCut) {
+  const std::string dir = ::testing::TempDir();
+  const std::string song = dir + "long_lrc.mp3";
+  const std::string lrc = dir + "long_lrc.lrc";
+  std::ofstream(song, std::ios::binary) << std::string(400, 'U');
+  {
+    std::ofstream out(lrc, std::ios::binary);
+    for (int line = 0; line < 300; ++line) out << "[00:" << (10 + line / 10) << ".00]line " << line << "\r\n";
+  }
+  list_.AddFile(song);
+  engine_.lengths[song] = 120;
+  playback_.PlayEntry(0);
+  ASSERT_FALSE(views_.lyric_cuts.empty());
+  EXPECT_EQ(views_.lyric_cuts.back(), (std::pair<std::string, bool>{"long_lrc.mp3", true}));
+
+  // (Playing opens the song a second time, lyric already in place: that keeps the notice.)
+
+  const std::string other = dir + "plain.mp3";
+  std::ofstream(other, std::ios::binary) << std::string(400, 'U');
+  list_.AddFile(other);
+  engine_.lengths[other] = 60;
+  playback_.PlayEntry(1);
+  EXPECT_EQ(views_.lyric_cuts.back(), (std::pair<std::string, bool>{"plain.mp3", false}))
+      << "another song without a cut is told too, so the notice clears";
+  std::remove(other.c_str());
   std::remove(song.c_str());
   std::remove(lrc.c_str());
 }

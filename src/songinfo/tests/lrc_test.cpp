@@ -230,14 +230,14 @@ TEST_F(LoadedSongLyric, ImportAndExportFiles) {
   song.FileName = "song.mp3";
   song.LyricText = "{00}one\r\n{V0}two";
   std::string path = (dir_ / "out.lrc").string();
-  ASSERT_TRUE(ExportLrcFile(path, song, 10));
+  ASSERT_EQ(WriteOutcome::kWritten, ExportLrcFile(path, song, 10));
   std::optional<LrcLyric> back = ImportLrcFile(path, 10, Ansi());
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->Lyric, song.LyricText);
   EXPECT_EQ(back->Title, "Song");
   EXPECT_EQ(back->Artist, "Band");
   EXPECT_FALSE(ImportLrcFile((dir_ / "missing.lrc").string(), 10, Ansi()).has_value());
-  EXPECT_FALSE(ExportLrcFile((dir_ / "no such folder" / "x.lrc").string(), song, 10));
+  EXPECT_EQ(WriteOutcome::kWriteFailed, ExportLrcFile((dir_ / "no such folder" / "x.lrc").string(), song, 10));
 }
 
 }  // namespace
