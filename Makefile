@@ -34,7 +34,7 @@ test: deps $(addprefix build-,$(BUILD_CONFIGS))
 run: deps build-win64
 	@tools/run-player
 
-bench: deps build-bench
+bench: deps build-bench build-win64
 	@tools/install-deps tools/packages-bench.txt
 	@tools/run-benchmarks build/bench
 

@@ -170,7 +170,9 @@ void TFormConfiguration::CreateControls() {
   pages_.Create(Handle(), kIdTabs);
   for (int i = 0; i < 5; ++i) {
     auto kept = kept_captions_.find(kPageNames[i]);
-    pages_.AddPage(kept != kept_captions_.end() ? kept->second : kPageCaptions[i]);
+    HWND page = pages_.AddPage(kept != kept_captions_.end() ? kept->second : kPageCaptions[i]);
+    // Group boxes leave their inside to the page, which must paint under them.
+    SetWindowLongPtrA(page, GWL_STYLE, GetWindowLongPtrA(page, GWL_STYLE) & ~WS_CLIPCHILDREN);
   }
   CreateVisualPage(pages_.Page(kPageVisual));
   CreateAudioPage(pages_.Page(kPageAudio));
@@ -276,9 +278,8 @@ void TFormConfiguration::CreateSystemPage(HWND page) {
 }
 
 void TFormConfiguration::CreateAboutPage(HWND page) {
-  HWND about = Make("About", forms::CreateMemo(page, kIdAbout, ES_READONLY | ES_CENTER));
-  // Centred text cannot scroll sideways.
-  SetWindowLongPtrA(about, GWL_STYLE, GetWindowLongPtrA(about, GWL_STYLE) & ~(WS_HSCROLL | ES_AUTOHSCROLL));
+  HWND about = Make("About", forms::CreateChild(page, WC_EDITA, "", ES_MULTILINE | ES_READONLY | ES_CENTER, kIdAbout,
+                                                WS_EX_CLIENTEDGE));
   SetWindowTextA(about, AboutText().c_str());
 }
 

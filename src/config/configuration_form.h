@@ -117,6 +117,7 @@ class TFormConfiguration final : public forms::Window, public LanguageTarget {
   void LayoutSystemPage();
   void LayoutAboutPage();
   int Scale(int design) const;
+  int ButtonWidth(HWND button, int design) const;
   void ReadStoredValues();
   void ReadGeometry();
 
@@ -175,7 +176,6 @@ class TFormConfiguration final : public forms::Window, public LanguageTarget {
   std::string language_directory_;
   bool loading_ = false;
   SkinScriptMemo memo_;
-  std::vector<std::string> output_devices_;
 
   UINT dpi_ = 96;
   std::string form_font_name_;

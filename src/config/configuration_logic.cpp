@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "skin/script_reader.h"
@@ -187,33 +184,6 @@ std::optional<std::string> SkinScriptMemo::Save(const std::string& text, MemoFil
   if (file_.empty()) return std::nullopt;
   if (files.Write(file_, text)) return std::nullopt;
   return "UI.TXT could not be saved to " + file_ + ". The file is unchanged.";
-}
-
-bool WriteFileReplacing(const std::string& path, const std::string& text) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  fs::path temporary = target;
-  temporary += ".saving";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, target, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return false;
-  }
-  return true;
 }
 
 // ---- Apply ------------------------------------------------------------------------

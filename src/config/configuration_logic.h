@@ -121,10 +121,6 @@ std::string SkinScriptPath(const std::string& skin_directory, const std::string&
 // Multi-line edits need CR LF: a lone LF becomes CR LF.
 std::string WithCrLf(std::string_view text);
 
-// Writes through a temporary file in the same folder that then replaces the
-// target (std::filesystem; the Windows side replaces with MoveFileEx).
-bool WriteFileReplacing(const std::string& path, const std::string& text);
-
 // ---- Apply -------------------------------------------------------------------------
 
 inline constexpr const char* kNoMainWindowText =

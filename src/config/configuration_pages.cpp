@@ -265,13 +265,15 @@ void TFormConfiguration::FillOutputList() {
     if (waveOutGetDevCapsA(device, &caps, sizeof(caps)) != MMSYSERR_NOERROR) caps.szPname[0] = '\0';
     devices.emplace_back(caps.szPname);
   }
-  output_devices_ = devices;
-  // Devices may share a name: the choice is kept by its place.
+  // The choice follows its device by name when devices come or go; a device
+  // that went away leaves the stored one, or the wave mapper.
   HWND list = Item(kIdCBOutput);
-  const int previous = forms::ComboSelection(list);
+  const std::string previous = forms::ComboText(list);
   const std::vector<std::string> entries = OutputEntries(devices);
   forms::SetComboItems(list, entries);
-  forms::SetComboSelection(list, previous < static_cast<int>(entries.size()) ? previous : kWaveMapperIndex);
+  std::optional<int> entry = ReselectByName(entries, previous);
+  if (!entry) entry = OutputEntryOfDevice(ReadSetting(settings::kOutputDevice), static_cast<int>(entries.size()), nullptr);
+  forms::SetComboSelection(list, *entry);
 }
 
 void TFormConfiguration::CBOutputChange() {
@@ -391,64 +393,78 @@ RECT PageClient(HWND page) {
 
 }  // namespace
 
+// Buttons are as wide as their caption needs, and no narrower than `design`.
+int TFormConfiguration::ButtonWidth(HWND button, int design) const {
+  return std::max(Scale(design), forms::TextWidth(button) + Scale(20));
+}
+
 void TFormConfiguration::LayoutVisualPage() {
   const RECT page = PageClient(pages_.Page(kPageVisual));
-  const int m = Scale(8), gap = Scale(6), row = Scale(27), line = Scale(23), button = Scale(25);
-  const int right_width = Scale(140);
+  const int m = Scale(6), gap = Scale(5), caption = Scale(17), pad = Scale(9), row = Scale(26), line = Scale(22),
+            button = Scale(25);
+  // Right: colour, plug-in, Apply; left: the four skin slots.
+  const int right_width = std::max(Scale(140), forms::TextWidth(Control("GBColor")) + Scale(24));
   const int left_width = page.right - 2 * m - gap - right_width;
-  const int caption = Scale(18);
   const int skins_height = caption + 4 * row + Scale(4);
   forms::PlaceControl(Control("GBSkins"), m, m, left_width, skins_height);
-  const int radio_width = Scale(62);
+  int radio_width = 0;
+  for (int slot = 0; slot < kSkinSlotCount; ++slot)
+    radio_width = std::max(radio_width, forms::TextWidth(Item(kIdRBSkin0 + slot)) + Scale(22));
   for (int slot = 0; slot < kSkinSlotCount; ++slot) {
     const int y = m + caption + slot * row;
-    forms::PlaceControl(Item(kIdRBSkin0 + slot), m + Scale(10), y + Scale(2), radio_width, Scale(20));
-    forms::PlaceControl(Item(kIdCBSkin0 + slot), m + Scale(10) + radio_width, y,
-                        left_width - radio_width - Scale(20), Scale(240));
+    forms::PlaceControl(Item(kIdRBSkin0 + slot), m + pad, y + Scale(2), radio_width, Scale(20));
+    forms::PlaceControl(Item(kIdCBSkin0 + slot), m + pad + radio_width, y, left_width - radio_width - 2 * pad,
+                        Scale(240));
   }
   const int rx = m + left_width + gap;
-  const int box = Scale(52);
+  const int box = caption + line + Scale(8);
   forms::PlaceControl(Control("GBColor"), rx, m, right_width, box);
-  const int edit_width = (right_width - Scale(20) - 2 * Scale(5)) / 3;
+  const int edit_gap = Scale(5);
+  const int edit_width = (right_width - 2 * pad - 2 * edit_gap) / 3;
   const int ids[] = {kIdERed, kIdEGreen, kIdEBlue};
   for (int i = 0; i < 3; ++i)
-    forms::PlaceControl(Item(ids[i]), rx + Scale(10) + i * (edit_width + Scale(5)), m + caption + Scale(2), edit_width, line - Scale(2));
-  forms::PlaceControl(Control("GBSpectrumAnalyzer"), rx, m + box + Scale(4), right_width, box);
-  forms::PlaceControl(Item(kIdCBSA), rx + Scale(10), m + box + Scale(4) + caption + Scale(1), right_width - Scale(20),
-                      Scale(200));
+    forms::PlaceControl(Item(ids[i]), rx + pad + i * (edit_width + edit_gap), m + caption, edit_width, line);
+  const int plugin_top = m + box + gap;
+  forms::PlaceControl(Control("GBSpectrumAnalyzer"), rx, plugin_top, right_width, box);
+  forms::PlaceControl(Item(kIdCBSA), rx + pad, plugin_top + caption, right_width - 2 * pad, Scale(200));
   forms::PlaceControl(Item(kIdBApplySkin), rx, m + skins_height - button, right_width, button);
 
   int y = m + skins_height + gap;
-  forms::PlaceControl(Control("GBSystemFont"), m, y, page.right - 2 * m, box);
-  const int choose_width = Scale(84), clear_width = Scale(64);
-  const int font_right = page.right - m - Scale(10);
+  const int font_box = caption + button + Scale(7);
+  forms::PlaceControl(Control("GBSystemFont"), m, y, page.right - 2 * m, font_box);
+  const int choose_width = ButtonWidth(Item(kIdBChooseFont), 84), clear_width = ButtonWidth(Item(kIdBClearFont), 64);
+  const int font_right = page.right - m - pad;
   forms::PlaceControl(Item(kIdBClearFont), font_right - clear_width, y + caption - Scale(1), clear_width, button);
-  forms::PlaceControl(Item(kIdBChooseFont), font_right - clear_width - Scale(5) - choose_width, y + caption - Scale(1),
+  forms::PlaceControl(Item(kIdBChooseFont), font_right - clear_width - edit_gap - choose_width, y + caption - Scale(1),
                       choose_width, button);
-  forms::PlaceControl(Item(kIdEFont), m + Scale(10), y + caption, font_right - clear_width - choose_width - Scale(15) - m - Scale(10),
-                      line - Scale(2));
-  y += box + gap;
+  const int font_left = m + pad;
+  forms::PlaceControl(Item(kIdEFont), font_left, y + caption + Scale(1),
+                      font_right - clear_width - choose_width - 2 * edit_gap - font_left, line);
+  y += font_box + gap;
 
-  const int save_width = Scale(84);
-  const int label_width = page.right - 2 * m - 2 * save_width - 2 * gap;
+  // The warning beside the two script buttons, one above the other.
+  const int save_width = std::max(ButtonWidth(Item(kIdBSaveUI), 84), ButtonWidth(Item(kIdBLoadUI), 84));
+  const int label_width = page.right - 2 * m - save_width - gap;
   HWND warning = Control("LabelWarning");
   forms::PlaceControl(warning, m, y, label_width, Scale(10));
+  const int buttons_height = 2 * button + Scale(4);
   const int label_height = forms::WrappedTextHeight(warning, label_width);
-  forms::PlaceControl(warning, m, y, label_width, label_height);
-  const int row_height = std::max(label_height, button);
-  forms::PlaceControl(Item(kIdBSaveUI), page.right - m - 2 * save_width - gap, y + (row_height - button) / 2, save_width, button);
-  forms::PlaceControl(Item(kIdBLoadUI), page.right - m - save_width, y + (row_height - button) / 2, save_width, button);
+  const int row_height = std::max(label_height, buttons_height);
+  forms::PlaceControl(warning, m, y + (row_height - label_height) / 2, label_width, label_height);
+  forms::PlaceControl(Item(kIdBSaveUI), page.right - m - save_width, y + (row_height - buttons_height) / 2, save_width,
+                      button);
+  forms::PlaceControl(Item(kIdBLoadUI), page.right - m - save_width,
+                      y + (row_height - buttons_height) / 2 + button + Scale(4), save_width, button);
   y += row_height + gap;
   forms::PlaceControl(Item(kIdUI), m, y, page.right - 2 * m, page.bottom - m - y);
 }
 
 void TFormConfiguration::LayoutAudioPage() {
   const RECT page = PageClient(pages_.Page(kPageAudio));
-  const int m = Scale(8), gap = Scale(6), caption = Scale(18), radio = Scale(20), pad = Scale(10);
+  const int m = Scale(6), gap = Scale(5), caption = Scale(16), radio = Scale(18), pad = Scale(9);
   const int column = (page.right - 2 * m - gap) / 2;
-  // A group of radios in `rows` rows of `per_row`, with its wrapped note below.
-  auto place_group = [&](const std::vector<int>& radios, int per_row, const char* label, int x,
-                         int y) {
+  // Radios in rows of `per_row`, the wrapped note below; returns the group's height.
+  auto place_group = [&](const std::vector<int>& radios, int per_row, const char* label, int x, int y) {
     const int inner = column - 2 * pad;
     const int radio_width = inner / per_row;
     for (size_t i = 0; i < radios.size(); ++i) {
@@ -456,12 +472,12 @@ void TFormConfiguration::LayoutAudioPage() {
       forms::PlaceControl(Item(radios[i]), x + pad + c * radio_width, y + caption + r * radio, radio_width, radio);
     }
     const int rows = (static_cast<int>(radios.size()) + per_row - 1) / per_row;
-    const int label_top = y + caption + rows * radio + Scale(3);
+    const int label_top = y + caption + rows * radio + Scale(2);
     HWND note = Control(label);
     forms::PlaceControl(note, x + pad, label_top, inner, Scale(10));
     const int note_height = forms::WrappedTextHeight(note, inner);
     forms::PlaceControl(note, x + pad, label_top, inner, note_height);
-    return label_top + note_height + Scale(8) - y;
+    return label_top + note_height + Scale(6) - y;
   };
   int y = m;
   const int quality = place_group({kIdRBHigh, kIdRBMedium}, 1, "LabelSoundQuality", m, y);
@@ -470,8 +486,8 @@ void TFormConfiguration::LayoutAudioPage() {
   forms::PlaceControl(Control("GBSoundQuality"), m, y, column, first);
   forms::PlaceControl(Control("GBChannel"), m + column + gap, y, column, first);
   y += first + gap;
-  const int priority = place_group({kIdRBPriority0, kIdRBPriority1, kIdRBPriority2, kIdRBPriority3}, 4,
-                                   "LabelPriority", m, y);
+  const int priority =
+      place_group({kIdRBPriority0, kIdRBPriority1, kIdRBPriority2, kIdRBPriority3}, 4, "LabelPriority", m, y);
   const int buffer = place_group({kIdRBBufferSize10, kIdRBBufferSize12, kIdRBBufferSize14, kIdRBBufferSize16}, 4,
                                  "LabelBufferSize", m + column + gap, y);
   const int second = std::max(priority, buffer);
@@ -480,29 +496,33 @@ void TFormConfiguration::LayoutAudioPage() {
   y += second + gap;
 
   const int width = page.right - 2 * m;
-  const int button = Scale(25), line = Scale(23);
-  const int control_width = Scale(92);
-  forms::PlaceControl(Item(kIdBSoundControl), m + width - pad - control_width, y + caption - Scale(1), control_width, button);
-  forms::PlaceControl(Item(kIdBSongControl), m + width - pad - 2 * control_width - Scale(5), y + caption - Scale(1),
-                      control_width, button);
-  forms::PlaceControl(Item(kIdCBOutput), m + pad, y + caption, width - 2 * pad - 2 * control_width - Scale(15), Scale(240));
-  const int disk_top = y + caption + button + Scale(6);
-  const int disk_height = caption + line + Scale(8);
+  const int button = Scale(24), line = Scale(22), small_gap = Scale(4);
+  const int song_width = ButtonWidth(Item(kIdBSongControl), 84), sound_width = ButtonWidth(Item(kIdBSoundControl), 84);
+  const int right = m + width - pad;
+  forms::PlaceControl(Item(kIdBSoundControl), right - sound_width, y + caption - Scale(1), sound_width, button);
+  forms::PlaceControl(Item(kIdBSongControl), right - sound_width - small_gap - song_width, y + caption - Scale(1),
+                      song_width, button);
+  forms::PlaceControl(Item(kIdCBOutput), m + pad, y + caption,
+                      width - 2 * pad - song_width - sound_width - 2 * small_gap, Scale(240));
+  const int disk_top = y + caption + button + small_gap;
+  const int disk_height = caption + line + Scale(6);
   forms::PlaceControl(Control("GBDiskOutput"), m + pad, disk_top, width - 2 * pad, disk_height);
-  const int browse_width = Scale(104);
-  forms::PlaceControl(Item(kIdBBrowseDirectory), m + width - 2 * pad - browse_width, disk_top + caption - Scale(2),
+  const int browse_width = ButtonWidth(Item(kIdBBrowseDirectory), 100);
+  forms::PlaceControl(Item(kIdBBrowseDirectory), right - pad - browse_width, disk_top + caption - Scale(1),
                       browse_width, button);
   forms::PlaceControl(Item(kIdEDirectory), m + 2 * pad, disk_top + caption,
-                      width - 4 * pad - browse_width - Scale(5), line - Scale(2));
-  forms::PlaceControl(Control("GBOutput"), m, y, width, disk_top + disk_height + Scale(8) - y);
+                      width - 4 * pad - browse_width - small_gap, line);
+  forms::PlaceControl(Control("GBOutput"), m, y, width, disk_top + disk_height + Scale(6) - y);
 }
 
 void TFormConfiguration::LayoutControllerPage() {
   const RECT page = PageClient(pages_.Page(kPageController));
-  const int m = Scale(8), gap = Scale(6), caption = Scale(20), pad = Scale(12), row = Scale(28);
+  const int m = Scale(6), gap = Scale(6), caption = Scale(20), pad = Scale(8), row = Scale(28), cell_gap = Scale(6);
   const int width = page.right - 2 * m;
-  const int cell = (width - 2 * pad) / 3;
-  const int label_width = Scale(28);
+  const int cell = (width - 2 * pad + cell_gap) / 3;
+  int label_width = 0;
+  for (int digit = 0; digit < 10; ++digit)
+    label_width = std::max(label_width, forms::TextWidth(Control(NumberedName("LabelHotkey", digit))) + Scale(3));
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 3; ++c) {
       const int digit = kKeypadRows[r][c];
@@ -510,7 +530,12 @@ void TFormConfiguration::LayoutControllerPage() {
       const int x = m + pad + c * cell;
       const int y = m + caption + r * row;
       forms::PlaceControl(Control(NumberedName("LabelHotkey", digit)), x, y + Scale(4), label_width, Scale(16));
-      forms::PlaceControl(Item(kIdCBHotkey0 + digit), x + label_width, y, cell - label_width - Scale(8), Scale(300));
+      HWND list = Item(kIdCBHotkey0 + digit);
+      // The 0 key is two keys wide, as on the keypad.
+      const int span = digit == 0 ? 2 * cell : cell;
+      forms::PlaceControl(list, x + label_width, y, span - label_width - cell_gap, Scale(300));
+      // The open list shows whole captions even where the box is narrow.
+      SendMessageA(list, CB_SETDROPPEDWIDTH, Scale(120), 0);
     }
   }
   int y = m + caption + 4 * row + Scale(4);
@@ -520,35 +545,32 @@ void TFormConfiguration::LayoutControllerPage() {
   y += Scale(28);
   forms::PlaceControl(Control("GBHotkey"), m, m, width, y - m);
   y += gap;
-  forms::PlaceControl(Control("GBJoystick"), m, y, width, Scale(50));
+  forms::PlaceControl(Control("GBJoystick"), m, y, width, caption + Scale(28));
   forms::PlaceControl(Item(kIdCJoystick), m + pad, y + caption, width - 2 * pad, Scale(20));
 }
 
 void TFormConfiguration::LayoutSystemPage() {
   const RECT page = PageClient(pages_.Page(kPageSystem));
-  const int m = Scale(8), gap = Scale(6), caption = Scale(20), pad = Scale(10), button = Scale(25);
+  const int m = Scale(6), gap = Scale(6), caption = Scale(19), pad = Scale(9), button = Scale(25), step = Scale(29);
   const int column = (page.right - 2 * m - gap) / 2;
   const int inner = column - 2 * pad;
 
   // Left: shortcuts, language, registry.
   int y = m;
-  const int half = (inner - Scale(5)) / 2;
-  forms::PlaceControl(Item(kIdBShortcutDesktop), m + pad, y + caption, half, button);
-  forms::PlaceControl(Item(kIdBShortcutStartMenu), m + pad + half + Scale(5), y + caption, half, button);
-  forms::PlaceControl(Control("GBShortcuts"), m, y, column, caption + button + Scale(10));
-  y += caption + button + Scale(10) + gap;
+  forms::PlaceControl(Item(kIdBShortcutDesktop), m + pad, y + caption, inner, button);
+  forms::PlaceControl(Item(kIdBShortcutStartMenu), m + pad, y + caption + step, inner, button);
+  forms::PlaceControl(Control("GBShortcuts"), m, y, column, caption + step + button + Scale(9));
+  y += caption + step + button + Scale(9) + gap;
   forms::PlaceControl(Item(kIdCBLanguage), m + pad, y + caption, inner, Scale(200));
-  forms::PlaceControl(Control("LabelLanguage"), m + pad, y + caption + Scale(28), inner, Scale(16));
-  forms::PlaceControl(Control("GBLanguage"), m, y, column, caption + Scale(50));
-  y += caption + Scale(50) + gap;
+  forms::PlaceControl(Control("LabelLanguage"), m + pad, y + caption + Scale(29), inner, Scale(16));
+  forms::PlaceControl(Control("GBLanguage"), m, y, column, caption + Scale(52));
+  y += caption + Scale(52) + gap;
   HWND note = Control("LabelRegistry");
-  const int clean_width = Scale(64);
-  const int note_width = inner - clean_width - Scale(8);
-  forms::PlaceControl(note, m + pad + clean_width + Scale(8), y + caption, note_width, Scale(10));
-  const int note_height = std::max(button, forms::WrappedTextHeight(note, note_width));
-  forms::PlaceControl(note, m + pad + clean_width + Scale(8), y + caption, note_width, note_height);
-  forms::PlaceControl(Item(kIdBCleanRegistry), m + pad, y + caption, clean_width, button);
-  forms::PlaceControl(Control("GBRegistry"), m, y, column, caption + note_height + Scale(10));
+  forms::PlaceControl(Item(kIdBCleanRegistry), m + pad, y + caption, ButtonWidth(Item(kIdBCleanRegistry), 72), button);
+  forms::PlaceControl(note, m + pad, y + caption + step, inner, Scale(10));
+  const int note_height = forms::WrappedTextHeight(note, inner);
+  forms::PlaceControl(note, m + pad, y + caption + step, inner, note_height);
+  forms::PlaceControl(Control("GBRegistry"), m, y, column, caption + step + note_height + Scale(9));
 
   // Right: file types with their icon, then the options.
   const int x = m + column + gap;
@@ -557,7 +579,7 @@ void TFormConfiguration::LayoutSystemPage() {
   int by = y + caption;
   for (int id : ids) {
     forms::PlaceControl(Item(id), x + pad, by, inner, button);
-    by += button + Scale(4);
+    by += step;
   }
   const int icon = Scale(32);
   forms::PlaceControl(Item(kIdImageIcon), x + pad + Scale(4), by + Scale(2), icon, icon);
@@ -567,7 +589,7 @@ void TFormConfiguration::LayoutSystemPage() {
   forms::PlaceControl(Control("GBFileAssociation"), x, y, column, by - y);
   y = by + gap;
   forms::PlaceControl(Item(kIdCOptionSplash), x + pad, y + caption, inner, Scale(20));
-  forms::PlaceControl(Item(kIdCOptionAutoRead), x + pad, y + caption + Scale(22), inner, Scale(20));
+  forms::PlaceControl(Item(kIdCOptionAutoRead), x + pad, y + caption + Scale(23), inner, Scale(20));
   forms::PlaceControl(Control("GBOptions"), x, y, column, caption + Scale(50));
 }
 

@@ -1,6 +1,8 @@
 #include "core/user_interface.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 
 #include "core/playback.h"
 #include "skin/playlist_view_logic.h"
@@ -17,6 +19,15 @@ namespace melodeck {
 namespace {
 
 int32_t ZeroOrOne(int32_t value) { return value == 0 || value == 1 ? value : 0; }
+
+// Set by the benchmarks: where the drawing work's meters are written at exit.
+constexpr const char* kWorkReportVariable = "MELODECK_WORK_REPORT";
+
+void WriteWorkReport(const skin::PlayWorkMeters& meters) {
+  const char* path = std::getenv(kWorkReportVariable);
+  if (path == nullptr || *path == '\0') return;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << skin::WorkReport(meters);
+}
 
 }  // namespace
 
@@ -141,6 +152,7 @@ void UserInterface::Shutdown() {
     WriteSetting(settings::kLimit, static_cast<int32_t>(*engine_.FloatVariable(pvLimit)));
     engine_.Action(paStop);
   }
+  WriteWorkReport(skins_->WorkMeters());
   skins_.reset();
   slot_windows_ = {};
 }
@@ -331,11 +343,19 @@ void UserInterface::RefreshPlaylistViews(int /*flag*/) {
 }
 
 void UserInterface::RefreshLyricViews(int mode, bool reset) {
-  if (skins_) skins_->RefreshLyricViews(mode, reset);
+  if (!skins_) return;
+  if (mode == 0 && !reset) {
+    skin::MeteredScope metered(skins_->WorkMeters().lyric_update);
+    skins_->RefreshLyricViews(mode, reset);
+  } else {
+    skins_->RefreshLyricViews(mode, reset);
+  }
 }
 
 void UserInterface::ShowPosition(float seconds, bool sliders) {
-  if (skins_) skin::ShowPositionInDisplays(*skins_, seconds, sliders);
+  if (!skins_) return;
+  skin::MeteredScope metered(skins_->WorkMeters().position_update);
+  skin::ShowPositionInDisplays(*skins_, seconds, sliders);
 }
 
 void UserInterface::RedrawWaveDisplays() {

@@ -8,6 +8,7 @@
 #include "forms/dialogs.h"
 #include "forms/dpi.h"
 #include "forms/dropped_files.h"
+#include "forms/message_box.h"
 #include "forms/program_files.h"
 #include "library/music_manager_status.h"
 #include "settings/settings_store.h"
@@ -32,9 +33,9 @@ constexpr UINT kCheckPanelFocus = WM_APP + 0x311;
 const std::map<std::string, std::string>& DefaultCaptions() {
   static const std::map<std::string, std::string> captions = {
       {"PagePlaylist", "Playlist"}, {"PageExplorer", "Explorer"}, {"PageEditor", "Editor"},
-      {"BAdd", "Add"}, {"BRemove", "Remove"}, {"BSave", "Save"}, {"BToPlaylist", "To Playlist"},
-      {"BDelete", "Delete"}, {"BUpdate", "Update"}, {"BFolder", "Folder"}, {"BCurrentSong", "Current Song"},
-      {"BChange", "Change"}, {"BFont", "Font"}, {"CWordWrap", "Word Wrap"}, {"CEditMode", "Edit Mode"},
+      {"BAdd", "Add"}, {"BRemove", "Remove"}, {"BSave", "Save"}, {"BToPlaylist", "&To Playlist"},
+      {"BDelete", "&Delete"}, {"BUpdate", "&Update"}, {"BFolder", "&Folder"}, {"BCurrentSong", "&Current Song"},
+      {"BChange", "C&hange"}, {"BFont", "F&ont"}, {"CWordWrap", "&Word Wrap"}, {"CEditMode", "&Edit Mode"},
       {"LTitle", "Title :"}, {"LArtist", "Artist :"}, {"LAlbum", "Album :"}, {"LGenre", "Genre :"},
       {"LFile", "File :"}, {"GBLyric", "Lyric :"}, {"LVolume", "Volume :"}, {"LSpeed", "Speed :"},
       {"PMOpenFile", "Open File"}, {"PMOpenDirectory", "Open Directory"}, {"PMAddFile", "Add File"},
@@ -243,6 +244,8 @@ void MusicManager::CreatePlaylistPage(HWND page) {
   for (int i = 0; i < kPlaylistColumns; ++i) columns.push_back({Caption(ColumnKey("PlayList", i)), widths[i]});
   play_list_.Create(page, kIdPlayList, columns, icons_);
   controls_["PlayList"] = play_list_.Handle();
+  // Enter reaches the list (its key notification plays the row) instead of the dialog keys.
+  forms::SetKeyHook(play_list_.Handle(), [](UINT, WPARAM) { return false; });
   // The skin's views select rows in the model too; the list catches up before it paints.
   forms::SetBeforePaint(play_list_.Handle(), [this] { SyncSelection(play_list_, playlist_); });
 
@@ -278,6 +281,7 @@ void MusicManager::CreateExplorerPage(HWND page) {
   for (int i = 0; i < kSongListColumns; ++i) columns.push_back({Caption(ColumnKey("SongList", i)), widths[i]});
   song_list_.Create(page, kIdSongList, columns, icons_);
   controls_["SongList"] = song_list_.Handle();
+  forms::SetKeyHook(song_list_.Handle(), [](UINT, WPARAM) { return false; });
 }
 
 void MusicManager::CreateEditorPage(HWND page) {
@@ -555,6 +559,12 @@ void MusicManager::PagesChange() {
   if (CurrentPage() == ManagerPage::kExplorer && !explorer_filled_) ReadMusicDirectory();
   LayoutEditorPage();
   RefreshStatus();
+  // The keyboard follows the page: the focus never stays on a control it hid.
+  const HWND focus = GetFocus();
+  if (focus && IsChild(Handle(), focus) && !IsWindowVisible(focus)) {
+    const HWND page = pages_.Page(pages_.Current());
+    if (const HWND first = GetNextDlgTabItem(page, nullptr, FALSE)) SetFocus(first);
+  }
 }
 
 void MusicManager::ShowPlaylistPage() {
@@ -902,5 +912,14 @@ void MusicManager::ScrollByPage(int direction) {
 }
 
 void MusicManager::ConversionError(const std::string& text) { forms::ShowConversionError(Handle(), text); }
+
+void MusicManager::RowsLeftOut(int count) {
+  std::string text = "The playlist holds at most ";
+  text += std::to_string(kMaxPlaylistRows);
+  text += " songs. ";
+  text += std::to_string(count);
+  text += count == 1 ? " file was not added." : " files were not added.";
+  forms::ShowMessage(Handle(), text, forms::kProductCaption, MB_OK | MB_ICONWARNING);
+}
 
 }  // namespace melodeck

@@ -120,6 +120,7 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   void ScrollIntoView(int row) override;
   void ScrollByPage(int direction) override;
   void ConversionError(const std::string& text) override;
+  void RowsLeftOut(int count) override;
 
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   LRESULT FormNotify(NMHDR* header);

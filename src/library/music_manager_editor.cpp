@@ -130,7 +130,10 @@ void MusicManager::BChangeClick() {
   fresh.Genre = forms::WindowText(ControlHandle("EGenre"));
   fresh.LyricText = LyricText();
   CheckedFileWriter in_place;
-  const WriteOutcome outcome = (writer_ ? *writer_ : static_cast<SongWriter&>(in_place)).Write(fresh);
+  // A song that cannot be read now (locked by another program) is not a song without information.
+  const bool unreadable = fresh.FileType == kFileTypeUnreadable;
+  const WriteOutcome outcome = unreadable ? WriteOutcome::kCannotOpen
+                                          : (writer_ ? *writer_ : static_cast<SongWriter&>(in_place)).Write(fresh);
   if (!ChangeReachesLists(outcome, fresh.FileType)) {
     // The rows, the current song and the editor keep what they showed.
     forms::ShowMessage(Handle(), WriteFailureText(outcome, path), forms::kProductCaption, MB_OK | MB_ICONERROR);

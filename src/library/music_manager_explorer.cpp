@@ -32,12 +32,15 @@ class MusicManager::ExplorerProgress final : public SongFolderProgress {
 void MusicManager::ReadMusicDirectory() {
   explorer_filled_ = true;
   ExplorerProgress progress(*this);
+  // Hiding the list takes the focus from it; it gets it back when shown again.
+  const bool had_focus = GetFocus() == song_list_.Handle();
   ShowWindow(song_list_.Handle(), SW_HIDE);
   const SongFolderReport report = ReadSongFolder(songs_, dir_music_, sort_mode_, *lister_, &progress);
   explorer_not_listed_ = report.NotListed;
   song_list_.SetSortArrow(sort_mode_, true);
   SyncListFromModel(song_list_, songs_);
   ShowWindow(song_list_.Handle(), SW_SHOW);
+  if (had_focus) SetFocus(song_list_.Handle());
   RefreshStatus();
 }
 

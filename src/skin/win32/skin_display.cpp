@@ -72,6 +72,7 @@ void SkinDisplay::Finish() {
     CutParentBackground();
     if (picture(state_slot())) common_.draw_type = DrawType::Bitmap;
   }
+  if (display_.type == DisplayType::Time) under_time_ = ParentBackgroundPicture();
   TakePlace();
   if (display_.type == DisplayType::Wave) BindPlugin();
   if (common_.popup.empty()) {
@@ -178,7 +179,13 @@ void SkinDisplay::PaintText(HDC dc) const {
 }
 
 void SkinDisplay::PaintTime(HDC dc) const {
-  FillRect(dc, common_.width, common_.height, common_.brush_colour);
+  // The digits stand on what the parent shows there, so whatever the skin draws
+  // between them stays; without a parent picture on the brush colour.
+  if (under_time_) {
+    CopyPicture(dc, under_time_, {Blit{0, 0, common_.width, common_.height, 0, 0}});
+  } else {
+    FillRect(dc, common_.width, common_.height, common_.brush_colour);
+  }
   const Picture& strip = picture(state_slot());
   if (!strip) return;
   CopyPicture(dc, strip, TimeDigitBlits(shown_seconds_, strip.size, display_.gap_a, display_.gap_b));
@@ -428,8 +435,12 @@ void FeedWaveDisplays(SkinSet& set, const WAVEHDR* header) {
   const std::optional<SampleBlock> block = ReadSampleBlock(header->dwBufferLength, rate);
   if (!block) return;
   ControlPlaces& places = set.Places();
+  PlayWorkMeters& meters = set.WorkMeters();
+  ++meters.blocks_seen;
   const DWORD started = GetTickCount();
   if (places.wave_pacer.ShouldFeed()) {
+    MeteredScope metered(meters.wave_round);
+    meters.fed_block_ms += block->duration_ms;
     const auto* samples = reinterpret_cast<const short*>(header->lpData);
     for (int i = 0; i < ObjectPlaces<SkinDisplay>::kCount; ++i) {
       SkinDisplay* d = places.wave.At(i);
@@ -440,6 +451,8 @@ void FeedWaveDisplays(SkinSet& set, const WAVEHDR* header) {
         break;
       }
     }
+  } else {
+    ++meters.blocks_skipped;
   }
   places.wave_pacer.BlockDone(static_cast<long long>(GetTickCount() - started), block->duration_ms);
 }

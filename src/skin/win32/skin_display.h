@@ -87,6 +87,8 @@ class SkinDisplay : public SkinObject {
   int scroll_offset_ = 0;
   // time
   int shown_seconds_ = 0;
+  // What the parent shows under the digits (a separator between them, say).
+  Picture under_time_;
   int drag_start_seconds_ = 0;
   bool cursor_hidden_ = false;
   // info

@@ -305,6 +305,12 @@ void SkinObject::PurgeMouseMessages() const {
   if (!window()) return;
   MSG msg;
   while (PeekMessageA(&msg, window(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    // A pending quit comes out of any removing peek, whatever the filter: one
+    // posted while a popup menu was open (its Exit) must reach the message loop.
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
   }
 }
 
@@ -319,25 +325,29 @@ SkinObject* SkinObject::ResolveTarget(TargetPath& path, SkinObject*& resolved) {
 
 SkinObject* SkinObject::Target() { return ResolveTarget(common_.target, target_); }
 
-void SkinObject::CutParentBackground() {
-  if (!parent_ || parent_->common_.draw_type != DrawType::Bitmap) return;
+Picture SkinObject::ParentBackgroundPicture() const {
+  Picture cut;
+  if (!parent_ || parent_->common_.draw_type != DrawType::Bitmap) return cut;
   const int slot = common_.state_slot;
-  if (slot < 0 || slot >= kPictureSlots || !parent_->pictures_[slot]) return;
+  if (slot < 0 || slot >= kPictureSlots || !parent_->pictures_[slot]) return cut;
   const Picture& source = parent_->pictures_[slot];
   auto piece = ParentBackgroundPiece(rect(), source.size);
-  if (!piece || common_.width <= 0 || common_.height <= 0) return;
+  if (!piece || common_.width <= 0 || common_.height <= 0) return cut;
   forms::WindowDc screen(nullptr);
-  Picture cut;
   cut.bitmap.Reset(CreateCompatibleBitmap(screen.Get(), common_.width, common_.height));
   cut.size = {common_.width, common_.height};
   forms::UniqueMemoryDc from(CreateCompatibleDC(screen.Get()));
   forms::UniqueMemoryDc to(CreateCompatibleDC(screen.Get()));
-  {
-    forms::SelectedObject a(from.Get(), source.bitmap.Get());
-    forms::SelectedObject b(to.Get(), cut.bitmap.Get());
-    BitBlt(to.Get(), piece->dst_x, piece->dst_y, piece->width, piece->height, from.Get(), piece->src_x,
-           piece->src_y, SRCCOPY);
-  }
+  forms::SelectedObject a(from.Get(), source.bitmap.Get());
+  forms::SelectedObject b(to.Get(), cut.bitmap.Get());
+  BitBlt(to.Get(), piece->dst_x, piece->dst_y, piece->width, piece->height, from.Get(), piece->src_x, piece->src_y,
+         SRCCOPY);
+  return cut;
+}
+
+void SkinObject::CutParentBackground() {
+  Picture cut = ParentBackgroundPicture();
+  if (!cut) return;
   pictures_[0] = std::move(cut);
   common_.state_slot = 0;
 }

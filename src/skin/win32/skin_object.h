@@ -91,6 +91,9 @@ class SkinObject : public forms::Window, public ScriptNode, protected CommonScan
   SkinObject* ResolveTarget(TargetPath& path, SkinObject*& resolved);
   SkinObject* Target();
   void CutParentBackground();
+  // The part of the parent's picture that lies under the object; empty when
+  // the parent shows no picture there.
+  Picture ParentBackgroundPicture() const;
 
   // Hands each message to its named handler; a panel passes its mouse
   // messages on to its window through here.

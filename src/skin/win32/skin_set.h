@@ -16,6 +16,7 @@
 #include "skin/display_logic.h"
 #include "skin/playlist_view_logic.h"
 #include "skin/script_reader.h"
+#include "skin/work_meter.h"
 #include "skin/slider_logic.h"
 #include "skin/win32/skin_host.h"
 #include "skin/win32/skin_object.h"
@@ -93,6 +94,8 @@ class SkinSet : public ObjectFactory {
   std::optional<std::size_t> IndexOf(const SkinObject* object) const;
 
   ControlPlaces& Places() { return places_; }
+  // What drawing costs while a song plays, for the benchmarks.
+  PlayWorkMeters& WorkMeters() { return work_meters_; }
 
   // The playlist views' mouse selection (anchor, drag end, last click),
   // shared by every view of the set.
@@ -120,6 +123,7 @@ class SkinSet : public ObjectFactory {
   std::vector<std::unique_ptr<SkinObject>> owned_;  // every object built, in creation order
   SkinWindow* main_window_ = nullptr;
   ControlPlaces places_;
+  PlayWorkMeters work_meters_;
   PlaylistSelection playlist_selection_;
 };
 
