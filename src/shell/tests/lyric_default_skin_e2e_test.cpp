@@ -3,13 +3,15 @@
 // song itself). While it plays the time display counts, the song line scrolls,
 // the spectrum moves once clicked on, and the lyric view lights the lines up
 // in step with what has been played and pages on by itself; a click on a word
-// seeks to that word's time, heard in the capture.
+// seeks to that word's time, heard in the capture. The volume knob and the
+// chosen equalizer preset come back after a restart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -233,6 +235,85 @@ TEST_F(LyricDefaultSkinE2eTest, PlaysInStepOnTheDeliveredSkinAndAWordClickSeeks)
   const wintest::ProgramResult result = player.Wait(20s);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(0u, result.exit_code);
+}
+
+// Where a skin object's window stands inside its top-level window.
+POINT OffsetInRoot(HWND object) {
+  RECT r{};
+  RECT root{};
+  GetWindowRect(object, &r);
+  GetWindowRect(GetAncestor(object, GA_ROOT), &root);
+  return {r.left - root.left, r.top - root.top};
+}
+
+TEST_F(LyricDefaultSkinE2eTest, TheVolumeKnobAndTheChosenPresetSurviveARestart) {
+  std::string exe = "\"";
+  exe += fs::path(dir_ + "/MELODECK.EXE").make_preferred().string();
+  exe += '"';
+  POINT knob_at{};
+  wintest::Pixels preset_shown;
+  {
+    wintest::RunningProgram player(exe);
+    ASSERT_TRUE(player.Started());
+    const DWORD pid = player.ProcessId();
+    HWND knob = nullptr;
+    HWND preset = nullptr;
+    ASSERT_TRUE(wintest::WaitUntil(
+        [&] {
+          knob = FindSkinObject(pid, "VOLUMESLIDER");
+          preset = FindSkinObject(pid, "PRESETCBUTTON");
+          return knob && preset && IsWindowVisible(knob) && IsWindowVisible(preset);
+        },
+        30s));
+    SetForegroundWindow(GetAncestor(preset, GA_ROOT));
+    wintest::ClickInWindow(preset, {8, 6});
+    RECT r{};
+    GetClientRect(knob, &r);
+    const POINT centre{r.right / 2, r.bottom / 2};
+    SetForegroundWindow(GetAncestor(knob, GA_ROOT));
+    wintest::DragInWindow(knob, centre, {centre.x - 30, centre.y}, 30);
+    wintest::PumpMessages(300ms);
+    knob_at = OffsetInRoot(knob);
+    preset_shown = wintest::CaptureScreen(preset);
+    PostMessageA(wintest::FindTopWindow("TFormMain", "", pid), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(player.Wait(20s).timed_out);
+  }
+  DWORD type = 0;
+  std::vector<uint8_t> stored;
+  ASSERT_TRUE(wintest::ReadRegistryValue(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK\\PL", "SliderVolume", &type,
+                                         &stored));
+  ASSERT_EQ(stored.size(), 4u);
+  int32_t volume = 0;
+  std::memcpy(&volume, stored.data(), 4);
+  EXPECT_GE(volume, 68);
+  EXPECT_LE(volume, 71);
+
+  // The next start shows the knob where it was left and preset C chosen.
+  wintest::RunningProgram player(exe);
+  ASSERT_TRUE(player.Started());
+  const DWORD pid = player.ProcessId();
+  HWND knob = nullptr;
+  HWND preset = nullptr;
+  ASSERT_TRUE(wintest::WaitUntil(
+      [&] {
+        knob = FindSkinObject(pid, "VOLUMESLIDER");
+        preset = FindSkinObject(pid, "PRESETCBUTTON");
+        return knob && preset && IsWindowVisible(knob) && IsWindowVisible(preset);
+      },
+      30s));
+  wintest::PumpMessages(500ms);
+  const POINT again = OffsetInRoot(knob);
+  EXPECT_EQ(again.x, knob_at.x);
+  EXPECT_EQ(again.y, knob_at.y);
+  EXPECT_TRUE(SamePixels(preset_shown, wintest::CaptureScreen(preset))) << "preset C shows chosen";
+  ASSERT_TRUE(wintest::ReadRegistryValue(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK\\PL", "EQCurrentSet", &type,
+                                         &stored));
+  ASSERT_EQ(stored.size(), 4u);
+  int32_t current = 0;
+  std::memcpy(&current, stored.data(), 4);
+  EXPECT_EQ(current, 2);
+  PostMessageA(wintest::FindTopWindow("TFormMain", "", pid), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(player.Wait(20s).timed_out);
 }
 
 }  // namespace
