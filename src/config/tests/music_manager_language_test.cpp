@@ -58,7 +58,7 @@ class MusicManagerLanguageTest : public ::testing::Test {
   void SetUp() override {
     directory_ = wintest::ScratchDirectory("mm_language") + "\\";
     const std::string delivered = MELODECK_LANGUAGE_DIR;
-    for (const char* name : {"ENGLISH", "GERMAN"}) {
+    for (const char* name : {"ENGLISH", "GERMAN", "KOREAN"}) {
       std::ofstream(directory_ + name + ".LANGUAGE", std::ios::binary)
           << ReadBytes(delivered + name + ".LANGUAGE");
     }
@@ -192,6 +192,20 @@ TEST_F(MusicManagerLanguageTest, AltAndAMarkedLetterOpensThatPage) {
   EXPECT_EQ(ManagerPage::kExplorer, manager_->CurrentPage()) << "E&xplorer";
   SendMessageA(manager_->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 'W');
   EXPECT_EQ(ManagerPage::kPlaylist, manager_->CurrentPage()) << "&Wiedergabeliste";
+}
+
+// Run again in a process with a Korean locale, where the system code page is
+// 949 and the Korean file's double-byte captions reach the controls whole.
+using KoreanLocaleMusicManagerLanguage = MusicManagerLanguageTest;
+
+TEST_F(KoreanLocaleMusicManagerLanguage, KoreanChangesEveryCaptionAndEnglishRestoresThem) {
+  ASSERT_EQ(949u, GetACP()) << "run with LC_ALL=ko_KR.UTF-8";
+  ChooseLanguage(directory_, "KOREAN", nullptr, targets_);
+  ExpectShows("KOREAN");
+  EXPECT_EQ(std::wstring(L"\uCD94\uAC00(&A)"),
+            Shown({LanguageForm::kMusicManager, LanguageTargetKind::kCaption, "BAdd", 0, {}}));
+  ChooseLanguage(directory_, "ENGLISH", nullptr, targets_);
+  ExpectShows("ENGLISH");
 }
 
 }  // namespace
