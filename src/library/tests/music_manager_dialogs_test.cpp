@@ -737,6 +737,68 @@ TEST_F(MusicManagerDialogsTest, DeleteGoesThroughTheShellAndSkipsWildcardNames) 
 
 // ---- "Change" ----------------------------------------------------------------------
 
+BOOL CALLBACK MatchControlId(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<std::pair<int, HWND>*>(data);
+  if (GetDlgCtrlID(window) != search->first) return TRUE;
+  search->second = window;
+  return FALSE;
+}
+
+// A control anywhere below `parent`, by its id.
+HWND DescendantById(HWND parent, int id) {
+  std::pair<int, HWND> search{id, nullptr};
+  EnumChildWindows(parent, MatchControlId, reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
+
+// The file-type box of a file dialog: the text of its chosen entry.
+std::string ChosenFileType(HWND dialog) {
+  char text[256] = {};
+  GetDlgItemTextA(dialog, 0x470, text, sizeof(text));  // cmb1
+  return text;
+}
+
+TEST_F(MusicManagerDialogsTest, TheLrcButtonsAskForAnLrcFileBesideTheSongAndCancelChangesNothing) {
+  const std::string song = Make("song.mp3", SongBytes("Title"));
+  Open();
+  Model().AddFile(song);
+  Model().SetSelected(0, true);
+  manager_->RunMenuCommand(MusicManager::kIdPMEdit);
+  ASSERT_EQ(song, wintest::WindowText(Control("EFile")));
+  HWND lyric = DescendantById(manager_->Handle(), MusicManager::kIdLyric);
+  ASSERT_TRUE(lyric);
+  const std::string lyric_before = wintest::WindowText(lyric);
+
+  std::string import_type;
+  DialogScript import_dialog([&](HWND dialog) {
+    import_type = ChosenFileType(dialog);
+    Press(dialog, IDCANCEL);
+  });
+  SendMessageA(Control("BImportLrc"), BM_CLICK, 0, 0);
+  import_dialog.Finish();
+  EXPECT_TRUE(import_dialog.found) << "Import LRC opens the open dialog";
+  EXPECT_EQ("LRC lyrics (*.lrc)", import_type);
+
+  std::string export_type;
+  std::string export_name;
+  DialogScript export_dialog([&](HWND dialog) {
+    export_type = ChosenFileType(dialog);
+    HWND box = GetDlgItem(dialog, kFileNameCombo);
+    if (!box) box = GetDlgItem(dialog, kFileNameEdit);
+    export_name = wintest::WindowText(box);
+    Press(dialog, IDCANCEL);
+  });
+  SendMessageA(Control("BExportLrc"), BM_CLICK, 0, 0);
+  export_dialog.Finish();
+  EXPECT_TRUE(export_dialog.found) << "Export LRC opens the save dialog";
+  EXPECT_EQ("LRC lyrics (*.lrc)", export_type);
+  EXPECT_EQ("song.lrc", export_name) << "named after the song";
+
+  EXPECT_EQ(lyric_before, wintest::WindowText(lyric));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((dir_ + "\\song.lrc").c_str())) << "Cancel writes nothing";
+  EXPECT_EQ(SongBytes("Title"), ReadFile(song));
+}
+
 TEST_F(MusicManagerDialogsTest, ChangeReachesEveryRowOfTheSongAndTheCurrentSong) {
   const std::string song = Make("song.mp3", SongBytes("Old Title"));
   const std::string other = Make("other.mp3", SongBytes("Other"));
