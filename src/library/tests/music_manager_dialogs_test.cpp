@@ -264,12 +264,20 @@ HTREEITEM TreeItem(HWND tree, UINT relation, HTREEITEM from) {
 // Clicks, as it were, the folder `name` beside the one the dialog opened at
 // (`start`), once the dialog shows that one selected; until `reached` holds.
 bool BrowseToSibling(HWND dialog, const std::string& start, const std::string& name,
-                     const std::function<bool()>& reached) {
+                     const std::function<bool()>& reached, const std::string& sibling_path) {
   HWND tree = nullptr;
-  PollFor([&] {
-    tree = FolderTree(dialog);
-    return tree && TreeItemText(tree, TreeItem(tree, TVGN_CARET, nullptr)) == start;
-  });
+  const bool at_start = PollFor(
+      [&] {
+        tree = FolderTree(dialog);
+        return tree && TreeItemText(tree, TreeItem(tree, TVGN_CARET, nullptr)) == start;
+      },
+      20s);
+  if (!at_start) {
+    // Wine's first folder dialog of a session may not get down to the start
+    // folder while it reads the drives; a selection by path is a move too.
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(sibling_path.c_str()));
+    return PollFor(reached, 5s);
+  }
   for (int attempt = 0; tree && attempt < 5; ++attempt) {
     const HTREEITEM parent = TreeItem(tree, TVGN_PARENT, TreeItem(tree, TVGN_CARET, nullptr));
     for (HTREEITEM item = TreeItem(tree, TVGN_CHILD, parent); item; item = TreeItem(tree, TVGN_NEXT, item)) {
@@ -628,7 +636,7 @@ TEST_F(MusicManagerDialogsTest, TheListFollowsTheFolderDialogAndCancelPutsItBack
   int rows_while_browsing = -1;
   int rows_at_a_place_without_path = -1;
   DialogScript cancel([&](HWND dialog) {
-    BrowseToSibling(dialog, "first", "second", [&] { return rows_shown() == 3; });
+    BrowseToSibling(dialog, "first", "second", [&] { return rows_shown() == 3; }, second);
     rows_while_browsing = rows_shown();
     PIDLIST_ABSOLUTE computer = nullptr;
     if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer))) {
@@ -648,7 +656,7 @@ TEST_F(MusicManagerDialogsTest, TheListFollowsTheFolderDialogAndCancelPutsItBack
   EXPECT_EQ(first + "\\", manager_->MusicDirectory());
 
   DialogScript choose([&](HWND dialog) {
-    BrowseToSibling(dialog, "first", "second", [&] { return rows_shown() == 3; });
+    BrowseToSibling(dialog, "first", "second", [&] { return rows_shown() == 3; }, second);
     Press(dialog, IDOK);
   });
   SendMessageA(Control("BFolder"), BM_CLICK, 0, 0);
