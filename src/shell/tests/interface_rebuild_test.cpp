@@ -13,7 +13,7 @@
 
 #include "config/configuration_form.h"
 #include "core/user_interface.h"
-#include "engine/decode/wav_writer.h"
+#include "shell/tests/test_media.h"
 #include "forms/program_files.h"
 #include "settings/settings_store.h"
 #include "shell/main_form.h"
@@ -29,47 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testmedia::WriteTone;
+using testmedia::WriteSolidBitmap;
 
 constexpr const char* kSongs[] = {"a.wav", "b.wav", "c.wav"};
-
-void WriteTone(const std::string& path, double frequency, double seconds) {
-  constexpr int kRate = 44100;
-  const auto frames = static_cast<uint32_t>(kRate * seconds);
-  std::vector<int16_t> samples(frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) {
-    auto v = static_cast<int16_t>(8000 * std::sin(2 * 3.14159265358979 * frequency * i / kRate));
-    samples[2 * i] = samples[2 * i + 1] = v;
-  }
-  decode::WriteWavFile(path, kRate, 2, samples);
-}
-
-// A 24-bit picture of one colour (r, g, b), as a skin bitmap.
-void WriteSolidBitmap(const std::string& path, int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  const int row = (width * 3 + 3) & ~3;
-  const uint32_t image = static_cast<uint32_t>(row * height);
-  std::string data(54 + image, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>(v >> (8 * i));
-  };
-  data[0] = 'B';
-  data[1] = 'M';
-  put32(2, 54 + image);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  data[26] = 1;
-  data[28] = 24;
-  put32(34, image);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const size_t at = 54 + static_cast<size_t>(y * row + x * 3);
-      data[at] = static_cast<char>(b);
-      data[at + 1] = static_cast<char>(g);
-      data[at + 2] = static_cast<char>(r);
-    }
-  std::ofstream(path, std::ios::binary) << data;
-}
 
 class InterfaceRebuildTest : public ::testing::Test {
  protected:
@@ -85,7 +48,7 @@ class InterfaceRebuildTest : public ::testing::Test {
         << "OBJECT STAGE = WINDOW {\r\n    LEFT = 40 ; TOP = 520 ; WIDTH = FIT ; HEIGHT = FIT ;\r\n"
            "    BITMAP_DEFAULT = stage.bmp ;\r\n    TYPE = BITMAP | CANMOVE ;\r\n}\r\n";
     WriteSolidBitmap((program / "SKIN" / "STAGE" / "stage.bmp").string(), 120, 60, 255, 255, 255);
-    for (size_t i = 0; i < std::size(kSongs); ++i) WriteTone((program / kSongs[i]).string(), 440.0 * (i + 1), 20);
+    for (size_t i = 0; i < std::size(kSongs); ++i) WriteTone((program / kSongs[i]).string(), 440.0 * (i + 1), 20, 8000);
   }
 
   void SetUp() override {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/decode/wav_writer.h"
+#include "shell/tests/test_media.h"
 #include "library/music_manager.h"
 #include "shell/tests/skin_object_windows.h"
 #include "songinfo/music_information.h"
@@ -25,19 +25,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testmedia::WriteTone;
+
+// Keys reach a popup menu only once it is open; the menu is the visible
+// window of the system's menu class.
+bool WaitForOpenMenu() {
+  return wintest::WaitUntil(
+      [] {
+        HWND menu = FindWindowA("#32768", nullptr);
+        return menu && IsWindowVisible(menu);
+      },
+      5s);
+}
 
 constexpr int kRate = 44100;
 constexpr const char* kNewTitle = "Changed By Hand";
-
-void WriteTone(const std::string& path, double frequency, double seconds) {
-  const auto frames = static_cast<uint32_t>(kRate * seconds);
-  std::vector<int16_t> samples(frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) {
-    auto v = static_cast<int16_t>(12000 * std::sin(2 * 3.14159265358979 * frequency * i / kRate));
-    samples[2 * i] = samples[2 * i + 1] = v;
-  }
-  decode::WriteWavFile(path, kRate, 2, samples);
-}
 
 // The left channel's pitch over the loud part of what was captured; 0 for
 // under half a second of sound.
@@ -160,7 +162,7 @@ TEST_F(MusicManagerE2eTest, AddsThroughTheDialogsPlaysARowAndWritesAnEditedTitle
   GetClientRect(bar, &bar_rect);
   const POINT add_button{12, bar_rect.bottom / 2};
   wintest::ClickInWindow(bar, add_button);
-  wintest::PumpMessages(200ms);
+  ASSERT_TRUE(WaitForOpenMenu()) << "the popup menu opens";
   Key(VK_UP);  // from the bottom of the menu: "Add Directory"
   Key(VK_RETURN);
   HWND folders = WaitForDialog(pid);
@@ -193,7 +195,7 @@ TEST_F(MusicManagerE2eTest, AddsThroughTheDialogsPlaysARowAndWritesAnEditedTitle
 
   // Add > Add File with the .PLA: its song is appended.
   wintest::ClickInWindow(bar, add_button);
-  wintest::PumpMessages(200ms);
+  ASSERT_TRUE(WaitForOpenMenu()) << "the popup menu opens";
   Key(VK_UP);
   Key(VK_UP);  // "Add File"
   Key(VK_RETURN);
@@ -239,7 +241,7 @@ TEST_F(MusicManagerE2eTest, AddsThroughTheDialogsPlaysARowAndWritesAnEditedTitle
   wintest::ClickInWindow(rows, POINT{40, header.bottom - header.top + 6 + 1});
   Key(VK_DOWN);
   Key(VK_APPS);
-  wintest::PumpMessages(200ms);
+  ASSERT_TRUE(WaitForOpenMenu()) << "the popup menu opens";
   Key(VK_DOWN);
   Key(VK_DOWN);  // "Edit"
   Key(VK_RETURN);

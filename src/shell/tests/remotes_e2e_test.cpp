@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/decode/wav_writer.h"
+#include "shell/tests/test_media.h"
 #include "settings/settings_store.h"
 #include "shell/tests/skin_object_windows.h"
 #include "testing/wintest.h"
@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testmedia::WriteTone;
 using Clock = std::chrono::steady_clock;
 
 // A path in quotes, for a command line.
@@ -35,16 +36,6 @@ std::string Quoted(const std::string& path) {
 constexpr int kRate = 44100;
 constexpr double kBytesPerSecond = kRate * 2 * 2;
 constexpr double kFirstTone = 440, kSecondTone = 1000;
-
-void WriteTone(const std::string& path, double frequency, double seconds) {
-  const auto frames = static_cast<uint32_t>(kRate * seconds);
-  std::vector<int16_t> samples(frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) {
-    auto v = static_cast<int16_t>(12000 * std::sin(2 * 3.14159265358979 * frequency * i / kRate));
-    samples[2 * i] = samples[2 * i + 1] = v;
-  }
-  decode::WriteWavFile(path, kRate, 2, samples);
-}
 
 // The frequency of the tone at the end of the capture (its last 0.2 s), 0 for silence.
 double LatestTone() {
