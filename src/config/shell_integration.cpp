@@ -28,37 +28,6 @@ bool WriteDefaultValue(const std::string& key_path, const std::string& value) {
 
 void TellShellAssociationsChanged() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
 
-// COM for one shortcut; left alone when the thread already runs another model.
-class ComScope {
- public:
-  ComScope() : initialised_(SUCCEEDED(CoInitialize(nullptr))) {}
-  ~ComScope() {
-    if (initialised_) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool initialised_;
-};
-
-template <typename Interface>
-class ComPointer {
- public:
-  ComPointer() = default;
-  ~ComPointer() {
-    if (pointer_) pointer_->Release();
-  }
-  ComPointer(const ComPointer&) = delete;
-  ComPointer& operator=(const ComPointer&) = delete;
-  Interface* operator->() const { return pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-  void** Receive() { return reinterpret_cast<void**>(&pointer_); }
-
- private:
-  Interface* pointer_ = nullptr;
-};
-
 std::string SpecialFolder(ShortcutFolder folder, HWND owner) {
   const int id = folder == ShortcutFolder::kDesktop ? CSIDL_DESKTOPDIRECTORY : CSIDL_STARTMENU;
   LPITEMIDLIST items = nullptr;
@@ -132,8 +101,8 @@ bool WriteShortcut(const std::string& link_path, const std::string& target_path,
     *why_not = "No shortcut was made: its path is longer than Windows allows:\n" + link_path;
     return false;
   }
-  ComScope com;
-  ComPointer<IShellLinkA> link;
+  forms::ComScope com;
+  forms::ComPointer<IShellLinkA> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Receive())) ||
       !link) {
     *why_not = failed;
@@ -141,7 +110,7 @@ bool WriteShortcut(const std::string& link_path, const std::string& target_path,
   }
   link->SetDescription(kShortcutDescription);
   link->SetPath(target_path.c_str());
-  ComPointer<IPersistFile> file;
+  forms::ComPointer<IPersistFile> file;
   if (FAILED(link->QueryInterface(IID_IPersistFile, file.Receive())) || !file ||
       FAILED(file->Save(wide_path, TRUE))) {
     *why_not = failed;

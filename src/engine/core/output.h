@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace melodeck::engine {
 
@@ -12,12 +13,12 @@ struct OutputFormat {
   int rate = 44100;
   int channels = 2;
   size_t block_frames = 1024;  // frames per queued block
-  int blocks = 8;              // blocks queued at the device at most
+  int blocks = 5;              // blocks queued at the device at most
 };
 
 // The buffer size setting n (10 ... 16, out-of-range values clamped) keeps
-// (n - 8) x 50 ms of audio queued at the device, in 8 blocks: 100 ms at 10, 200 ms at
-// the player's default 12, 400 ms at 16. More queued audio rides out longer stalls of
+// (n - 8) x 50 ms of audio queued at the device, in blocks of about 40 ms (at least
+// three): 100 ms at 10, 200 ms at the player's default 12, 400 ms at 16. More queued audio rides out longer stalls of
 // the machine; less makes volume and effect changes quicker to hear.
 OutputFormat BufferLayout(int buffer_size, int rate, int channels);
 
@@ -42,6 +43,31 @@ class AudioOutput {
   virtual void Wake() = 0;
   // False for outputs that take audio as fast as it comes (a file).
   virtual bool Realtime() const { return true; }
+};
+
+// Plays through the first of several outputs that opens with the song's format; a
+// better output the system lacks (or that refuses the format) gives way to the next.
+class FirstOpenedOutput : public AudioOutput {
+ public:
+  explicit FirstOpenedOutput(std::vector<std::unique_ptr<AudioOutput>> choices);
+  bool Open(const OutputFormat& format) override;
+  void Close() override;
+  bool Write(const int16_t* pcm, size_t frames) override;
+  int TakeFinished() override;
+  int64_t PlayedFrames() override;
+  void Pause() override;
+  void Resume() override;
+  void Reset() override;
+  void Wait(int timeout_ms) override;
+  // Wakes every choice: it may come from another thread while Open is still choosing.
+  void Wake() override;
+  // The choice that opened last, or -1.
+  int chosen() const { return chosen_; }
+
+ private:
+  std::vector<std::unique_ptr<AudioOutput>> choices_;
+  int chosen_ = -1;
+  AudioOutput* active() const { return chosen_ >= 0 ? choices_[static_cast<size_t>(chosen_)].get() : nullptr; }
 };
 
 // Receives every finished block, for the player's audio block message. user is the

@@ -9,7 +9,17 @@ namespace melodeck::engine {
 namespace {
 
 constexpr size_t kDecodeFrames = 2048;
-constexpr int kWaitMs = 10;
+// Each finished block wakes the engine and is drawn once by the spectrum plug-ins:
+// about 40 ms gives 25 pictures a second without waking the machine more than that.
+constexpr int64_t kBlockMs = 40;
+// At least three blocks, so one is refilled while two still play.
+constexpr int64_t kFewestBlocks = 3;
+// A device output wakes the loop when a block has been heard, and every request (seek,
+// pause, stop, new settings) wakes it at once; the timeout only bounds how late a
+// change of priority is taken up. Waking more often costs the player's CPU for nothing.
+constexpr int kBlockWaitMs = 100;
+// A paused file output has no device to wake it.
+constexpr int kPausedPollMs = 10;
 // During disk output blocks are written far faster than real time; the player gets at
 // most one every 20 ms so its message queue never floods.
 constexpr auto kDiskNotifyInterval = std::chrono::milliseconds(20);
@@ -34,9 +44,9 @@ OutputFormat BufferLayout(int buffer_size, int rate, int channels) {
   OutputFormat f;
   f.rate = rate;
   f.channels = channels;
-  f.blocks = 8;
   int n = std::clamp(buffer_size, 10, 16);
   int64_t total_ms = (n - 8) * 50;
+  f.blocks = static_cast<int>(std::max<int64_t>(kFewestBlocks, (total_ms + kBlockMs / 2) / kBlockMs));
   f.block_frames = static_cast<size_t>(std::max<int64_t>(64, rate * total_ms / 1000 / f.blocks));
   return f;
 }
@@ -271,12 +281,12 @@ void Session::Loop() {
           left -= static_cast<int64_t>(n);
           // Keep the queue short; the rest follows as blocks finish.
           if (static_cast<int>(blocks_.size()) >= format_.blocks) {
-            s_.output->Wait(kWaitMs);
+            s_.output->Wait(kBlockWaitMs);
             CollectFinished();
             PublishPosition();
             while (static_cast<int>(blocks_.size()) >= format_.blocks && !stop_) {
               if (seek_requested_) break;
-              s_.output->Wait(kWaitMs);
+              s_.output->Wait(kBlockWaitMs);
               CollectFinished();
             }
             if (seek_requested_) break;
@@ -289,9 +299,9 @@ void Session::Loop() {
     }
     PublishPosition();
     if (realtime) {
-      s_.output->Wait(kWaitMs);
+      s_.output->Wait(kBlockWaitMs);
     } else if (output_paused_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPausedPollMs));
     }
   }
 }

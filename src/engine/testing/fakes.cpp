@@ -36,6 +36,7 @@ bool FakeDecoder::Seek(int64_t frame) {
 
 bool FakeOutput::Open(const OutputFormat& format) {
   std::lock_guard<std::mutex> lock(sh_->mutex);
+  if (sh_->refuse_open) return false;
   sh_->open = true;
   sh_->format = format;
   sh_->cv.notify_all();

@@ -55,6 +55,7 @@ class FakeOutput : public AudioOutput {
     int finished = 0;
     bool wake = false;
     bool fail_writes = false;  // a device that has gone away
+    bool refuse_open = false;  // a device the system lacks
   };
   explicit FakeOutput(std::shared_ptr<Shared> shared) : sh_(std::move(shared)) {}
 

@@ -120,6 +120,11 @@ class EngineTest : public ::testing::Test {
     std::lock_guard<std::mutex> lock(out_->mutex);
     return out_->queued.size();
   }
+  // As many blocks queued as the layout allows.
+  bool QueueFull() {
+    std::lock_guard<std::mutex> lock(out_->mutex);
+    return out_->open && out_->queued.size() == static_cast<size_t>(out_->format.blocks);
+  }
   std::vector<int16_t> Played() {
     std::lock_guard<std::mutex> lock(out_->mutex);
     return out_->played;
@@ -221,7 +226,7 @@ TEST_F(EngineTest, PlaysEveryFrameInOrderNotifiesEachBlockAndStopsByItself) {
   ASSERT_TRUE(Open(Mpeg(30000)));
   engine_->Action(paPlay, nullptr);
   EXPECT_EQ(State(), 1);
-  ASSERT_TRUE(Eventually([&] { return Queued() == 8; }));
+  ASSERT_TRUE(Eventually([&] { return QueueFull(); }));
   EXPECT_EQ(State(), 1);
   EXPECT_EQ(Var(pvPosition), 0.0f);  // queued is not heard
   ASSERT_TRUE(PlayToEnd());
@@ -236,7 +241,7 @@ TEST_F(EngineTest, PlaysEveryFrameInOrderNotifiesEachBlockAndStopsByItself) {
 TEST_F(EngineTest, PositionIsWhatTheListenerHasHeard) {
   ASSERT_TRUE(Open(Mpeg(44100 * 5)));
   engine_->Action(paPlay, nullptr);
-  ASSERT_TRUE(Eventually([&] { return Queued() == 8; }));
+  ASSERT_TRUE(Eventually([&] { return QueueFull(); }));
   Consume(*out_, 3);
   double block = static_cast<double>(out_->format.block_frames) / 44100;
   EXPECT_TRUE(Eventually([&] { return std::fabs(Var(pvPosition) - 3 * block) < 1e-4; }))
@@ -271,7 +276,7 @@ TEST_F(EngineTest, SeekIsSampleAccurateWhilePlayingAndBeforePlay) {
     EXPECT_EQ(out_->queued.front()[0], FakePcm(88200, 0));
     EXPECT_EQ(out_->queued.front()[1], FakePcm(88200, 1));
   }
-  ASSERT_TRUE(Eventually([&] { return Queued() == 8; }));
+  ASSERT_TRUE(Eventually([&] { return QueueFull(); }));
   SetF(psSeek, 1.25f);
   ASSERT_TRUE(test::WaitFor(*out_, [](FakeOutput::Shared& s) { return s.resets >= 1 && !s.queued.empty(); }));
   {
@@ -373,6 +378,81 @@ TEST_F(EngineTest, ManyOpenPlayStopCyclesStayResponsive) {
     ASSERT_EQ(State(), 0);
   }
   EXPECT_FALSE(out_->open);
+}
+
+// The buffer size is audio queued at the device: (n - 8) x 50 ms, in blocks of
+// about 40 ms and never fewer than three.
+TEST(BufferLayoutTest, QueuesTheSettingsDurationInBlocksOfAboutFortyMilliseconds) {
+  struct Case {
+    int buffer_size;
+    int rate;
+    int blocks;
+    size_t block_frames;
+  } cases[] = {
+      {10, 44100, 3, 1470},  // 100 ms: three blocks of 33 ms
+      {12, 44100, 5, 1764},  // the default 200 ms
+      {14, 48000, 8, 1800},
+      {16, 44100, 10, 1764},
+      {3, 44100, 3, 1470},    // below 10 is 10
+      {99, 22050, 10, 882},   // above 16 is 16
+      {12, 8000, 5, 320},
+      {12, 100, 5, 64},       // never a block under 64 frames
+  };
+  for (const Case& c : cases) {
+    OutputFormat f = BufferLayout(c.buffer_size, c.rate, 2);
+    EXPECT_EQ(f.blocks, c.blocks) << c.buffer_size << " at " << c.rate;
+    EXPECT_EQ(f.block_frames, c.block_frames) << c.buffer_size << " at " << c.rate;
+    EXPECT_EQ(f.rate, c.rate);
+    EXPECT_EQ(f.channels, 2);
+  }
+}
+
+// The better output gives way when it cannot open; requests reach whichever plays.
+TEST(FirstOpenedOutputTest, PlaysThroughTheFirstChoiceThatOpens) {
+  auto better = std::make_shared<FakeOutput::Shared>();
+  auto plain = std::make_shared<FakeOutput::Shared>();
+  better->refuse_open = true;
+  std::vector<std::unique_ptr<AudioOutput>> choices;
+  choices.push_back(std::make_unique<FakeOutput>(better));
+  choices.push_back(std::make_unique<FakeOutput>(plain));
+  FirstOpenedOutput out(std::move(choices));
+  const int16_t pcm[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(out.Write(pcm, 2));  // nothing open yet
+  out.Wake();                       // a stop may come before Open has chosen
+  EXPECT_TRUE(plain->wake);
+
+  ASSERT_TRUE(out.Open(OutputFormat{}));
+  EXPECT_EQ(out.chosen(), 1);
+  EXPECT_TRUE(plain->open);
+  ASSERT_TRUE(out.Write(pcm, 2));
+  ASSERT_EQ(plain->queued.size(), 1u);
+  out.Pause();
+  EXPECT_TRUE(plain->paused);
+  Consume(*plain);
+  EXPECT_EQ(out.TakeFinished(), 1);
+  EXPECT_EQ(out.PlayedFrames(), 2);
+  out.Close();
+  EXPECT_FALSE(plain->open);
+  EXPECT_EQ(out.chosen(), -1);
+
+  // With the better one back, it is chosen again at the next song.
+  better->refuse_open = false;
+  ASSERT_TRUE(out.Open(OutputFormat{}));
+  EXPECT_EQ(out.chosen(), 0);
+  EXPECT_FALSE(plain->open);
+}
+
+TEST(FirstOpenedOutputTest, NoChoiceThatOpensFailsTheSongsOutput) {
+  auto only = std::make_shared<FakeOutput::Shared>();
+  only->refuse_open = true;
+  std::vector<std::unique_ptr<AudioOutput>> choices;
+  choices.push_back(std::make_unique<FakeOutput>(only));
+  FirstOpenedOutput out(std::move(choices));
+  EXPECT_FALSE(out.Open(OutputFormat{}));
+  const int16_t pcm[2] = {};
+  EXPECT_FALSE(out.Write(pcm, 1));
+  EXPECT_EQ(out.TakeFinished(), 0);
+  out.Wait(0);  // returns at once with nothing open
 }
 
 TEST(DiskOutputTest, NamesTheFileAfterTheSongWithoutOverwriting) {

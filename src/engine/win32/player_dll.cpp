@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/win32/audio_client_output.h"
 #include "engine/win32/decoder_binding.h"
 #include "engine/win32/waveout_output.h"
 #include "engine/win32/window_notifier.h"
@@ -21,7 +23,11 @@ Engine& TheEngine() {
     melodeck::engine::EnginePlatform p;
     p.open_decoder = melodeck::engine::BoundDecoders();
     p.make_device_output = [](int device) -> std::unique_ptr<melodeck::engine::AudioOutput> {
-      return std::make_unique<melodeck::engine::WaveOutOutput>(device);
+      // The shared-mode endpoint when the system has it; wave-out otherwise.
+      std::vector<std::unique_ptr<melodeck::engine::AudioOutput>> choices;
+      choices.push_back(std::make_unique<melodeck::engine::AudioClientOutput>(device));
+      choices.push_back(std::make_unique<melodeck::engine::WaveOutOutput>(device));
+      return std::make_unique<melodeck::engine::FirstOpenedOutput>(std::move(choices));
     };
     p.set_thread_priority = melodeck::engine::SetCurrentThreadLevel;
     p.listener = g_notifier;

@@ -158,12 +158,14 @@ TEST_F(LyricDefaultSkinE2eTest, PlaysInStepOnTheDeliveredSkinAndAWordClickSeeks)
   ASSERT_TRUE(wintest::WaitUntil([] { return PlayedSeconds() > 0.3; }, 20s)) << "nothing played";
 
   // The spectrum starts switched off; a click turns on its first style, and
-  // while the song plays its picture changes from block to block.
+  // while the song plays its picture follows the music. A steady tone may draw
+  // the same picture block after block (its period can divide the block), so
+  // the two pictures are a tone step apart.
   SetForegroundWindow(main);
   wintest::ClickInWindow(wave, {100, 14});
   wintest::PumpMessages(300ms);
   const wintest::Pixels wave_before = wintest::CaptureScreen(wave);
-  wintest::PumpMessages(300ms);
+  wintest::PumpMessages(1100ms);
   EXPECT_FALSE(SamePixels(wave_before, wintest::CaptureScreen(wave))) << "the spectrum moves";
   // The song line is wider than the screen and scrolls on its own.
   const wintest::Pixels line_before = wintest::CaptureScreen(line);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,52 @@ HWND WaitForDialog(DWORD process, const std::string& title = "") {
 
 void Key(WORD key) { wintest::PressKey(key); }
 
+// Whether a popup menu of the player is open.
+bool MenuOpen(DWORD process) {
+  struct Search {
+    DWORD process;
+    bool found = false;
+  } search{process};
+  EnumWindows(
+      [](HWND window, LPARAM data) {
+        auto* s = reinterpret_cast<Search*>(data);
+        char name[16] = {};
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == s->process && IsWindowVisible(window) && GetClassNameA(window, name, sizeof name) &&
+            std::string(name) == "#32768") {
+          s->found = true;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Opens a popup menu by `open` (a click or a key) and waits until it shows. A
+// click that only brought the window forward is given again. Describes what
+// stood at the point when the menu never came.
+::testing::AssertionResult OpenMenu(DWORD process, const std::function<void()>& open, HWND target = nullptr,
+                                    POINT at = {}) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    open();
+    if (wintest::WaitUntil([&] { return MenuOpen(process); }, 2s)) {
+      wintest::PumpMessages(100ms);
+      return ::testing::AssertionSuccess();
+    }
+  }
+  std::string under = "nothing";
+  if (target) {
+    POINT screen = at;
+    ClientToScreen(target, &screen);
+    char name[64] = {};
+    if (HWND hit = WindowFromPoint(screen); hit && GetClassNameA(hit, name, sizeof name)) under = name;
+  }
+  return ::testing::AssertionFailure() << "no menu opened; under the point: " << under
+                                       << ", foreground: " << wintest::WindowText(GetForegroundWindow());
+}
+
 class MusicManagerE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -150,8 +197,8 @@ TEST_F(MusicManagerE2eTest, AddsThroughTheDialogsPlaysARowAndWritesAnEditedTitle
   RECT bar_rect{};
   GetClientRect(bar, &bar_rect);
   const POINT add_button{12, bar_rect.bottom / 2};
-  wintest::ClickInWindow(bar, add_button);
-  wintest::PumpMessages(200ms);
+  auto click_add = [&] { wintest::ClickInWindow(bar, add_button); };
+  ASSERT_TRUE(OpenMenu(pid, click_add, bar, add_button));
   Key(VK_UP);  // from the bottom of the menu: "Add Directory"
   Key(VK_RETURN);
   HWND folders = WaitForDialog(pid);
@@ -183,8 +230,7 @@ TEST_F(MusicManagerE2eTest, AddsThroughTheDialogsPlaysARowAndWritesAnEditedTitle
   EXPECT_TRUE(wintest::WaitUntil([&] { return row_count() == 1; }, 10s)) << row_count();
 
   // Add > Add File with the .PLA: its song is appended.
-  wintest::ClickInWindow(bar, add_button);
-  wintest::PumpMessages(200ms);
+  ASSERT_TRUE(OpenMenu(pid, click_add, bar, add_button));
   Key(VK_UP);
   Key(VK_UP);  // "Add File"
   Key(VK_RETURN);
@@ -229,8 +275,7 @@ TEST_F(MusicManagerE2eTest, AddsThroughTheDialogsPlaysARowAndWritesAnEditedTitle
   SetForegroundWindow(manager);
   wintest::ClickInWindow(rows, POINT{40, header.bottom - header.top + 6 + 1});
   Key(VK_DOWN);
-  Key(VK_APPS);
-  wintest::PumpMessages(200ms);
+  ASSERT_TRUE(OpenMenu(pid, [] { Key(VK_APPS); }));
   Key(VK_DOWN);
   Key(VK_DOWN);  // "Edit"
   Key(VK_RETURN);

@@ -169,22 +169,29 @@ TEST_F(RemotesE2eTest, HeldHotKeyStartsOnceMediaNextPlaysTheNextSongAndAHeldMedi
   // rate, for three seconds (some sixty pump ticks). Ctrl goes down again with
   // each repeat: Wine takes the modifiers' state from the X server whenever one
   // of its windows is activated, which forgets a Ctrl that came as input.
+  // The sound stack may pass on a first short chunk and only then start in
+  // earnest, so the pace is measured from a quarter of a second in.
+  constexpr uint64_t kStartedBytes = kBytesPerSecond / 4;
   const auto pressed = Clock::now();
   Clock::time_point started{};
+  auto note_start = [&] {
+    capture.Poll();
+    if (started == Clock::time_point{} && capture.Bytes() > kStartedBytes) started = Clock::now();
+    return started != Clock::time_point{};
+  };
   while (Clock::now() - pressed < 3s) {
     Key(VK_LCONTROL, false);
     Key(VK_NUMPAD2, false);
     wintest::PumpMessages(40ms);
-    capture.Poll();
-    if (started == Clock::time_point{} && capture.Bytes() > 0) started = Clock::now();
+    note_start();
   }
   Key(VK_NUMPAD2, true);
   Key(VK_LCONTROL, true);
-  ASSERT_NE(Clock::time_point{}, started) << "Play did not start";
+  ASSERT_TRUE(wintest::WaitUntil(note_start, 5s)) << "Play did not start";
   capture.Follow(1000ms);
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   EXPECT_EQ(0, capture.Reopenings());
-  EXPECT_GT(capture.Bytes(), 0.6 * seconds * kBytesPerSecond)
+  EXPECT_GT(capture.Bytes() - kStartedBytes, 0.6 * seconds * kBytesPerSecond)
       << "played " << capture.Bytes() / kBytesPerSecond << " s in " << seconds << " s: paused on the way";
   EXPECT_TRUE(NearTone(LatestTone(), kFirstTone)) << LatestTone();
   const uint64_t before = wintest::CapturedByteCount();

@@ -4,8 +4,13 @@
 # drawing and the lyric view lighting up; then audacious plays the same files
 # natively with its classic skinned interface on the same display and sound
 # sink. Reports CPU seconds per audio second for MELODECK.EXE, its wineserver
-# and Xvfb beside it, and the player's own meters of a pump tick and of a
-# round of spectrum drawing against the play time of its block.
+# and Xvfb beside it, the busiest threads of the player, and its own meters of
+# a pump tick and of a round of spectrum drawing against the play time of its
+# block. Then the floor: a bare program that plays a tone through the engine's
+# output and ticks the 50 ms timer the pump must have, nothing else. Under
+# Wine every wake-up is a trip to wineserver and the sound stack has threads
+# of its own, so that floor is most of the figure; the player's own work is
+# what it adds above it.
 #   MELODECK_BENCH_PLAY_SECONDS   how long each player is measured (default 60)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -51,6 +56,13 @@ xvfb_pid=$(cat "$state/xvfb.pid" 2>/dev/null || true)
 # which a bare Xvfb session would charge to the player.
 [[ -f "$HOME/.Xdefaults" ]] || printf '! The Wine session: an X resource database, as a desktop has.\nXft.antialias: 1\n' \
   > "$HOME/.Xdefaults"
+# "tid name cpu_seconds" for every thread of a process.
+thread_cpu() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    echo "${task##*/} $(tr ' ' '_' < "$task/comm" 2>/dev/null) $(cpu_seconds "$1/task/${task##*/}")"
+  done
+}
 share() {  # name cpu_before cpu_after seconds
   awk -v n="$1" -v a="$2" -v b="$3" -v t="$4" \
     'BEGIN { printf "  %-22s %6.2f s CPU / %5.1f s audio = %5.2f %% of one core\n", n, b - a, t, 100 * (b - a) / t }'
@@ -86,9 +98,11 @@ sleep 1
 # 200 x 28) turns on its first style.
 xdotool mousemove 444 210 click 1 mousemove 1200 1000
 sleep 1
+threads0=$(thread_cpu "$player")
 p0=$(cpu_seconds "$player"); s0=$(cpu_seconds "$server"); x0=$(cpu_seconds "$xvfb_pid"); t0=$(date +%s.%N)
 sleep "$seconds"
 p1=$(cpu_seconds "$player"); s1=$(cpu_seconds "$server"); x1=$(cpu_seconds "$xvfb_pid"); t1=$(date +%s.%N)
+threads1=$(thread_cpu "$player")
 mkdir -p "$win/bench"
 import -display "$DISPLAY" -window root "$win/bench/player.png" 2>/dev/null
 "$MELODECK_WINE" taskkill /im MELODECK.EXE >/dev/null 2>&1
@@ -103,6 +117,12 @@ share "its wineserver" "$s0" "$s1" "$played"
 share "Xvfb (beside)" "$x0" "$x1" "$played"
 awk -v a="$p0" -v b="$p1" -v c="$s0" -v d="$s1" -v t="$played" \
   'BEGIN { printf "  %-22s %6.2f s CPU / %5.1f s audio = %5.2f %% of one core (target: about 1.1 %%)\n", "player + wineserver", b - a + d - c, t, 100 * (b - a + d - c) / t }'
+player_share=$(awk -v a="$p0" -v b="$p1" -v c="$s0" -v d="$s1" -v t="$played" 'BEGIN { printf "%.2f", 100 * (b - a + d - c) / t }')
+# The threads that worked, busiest first (the interface thread is the process's first).
+awk -v t="$played" -v main="$player" '
+  NR == FNR { before[$1] = $3; next }
+  { used = $3 - before[$1]; if (used > 0.005) printf "    thread %-8s %-18s %5.2f %%\n", $1 ($1 == main ? "*" : ""), $2, 100 * used / t }' \
+  <(echo "$threads0") <(echo "$threads1") | sort -k4 -n -r
 if [[ -s "$report" ]]; then
   awk '
     { for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[$1 "." kv[1]] = kv[2] } }
@@ -117,6 +137,31 @@ if [[ -s "$report" ]]; then
     }' "$report"
 else
   echo "  (the player wrote no work meters)"
+fi
+
+# ---- the floor: what Wine charges any program that plays sound and ticks a 50 ms timer ----
+probe="$win/tests/floor_probe.exe"
+if [[ -f "$probe" ]]; then
+  (MELODECK_AUDIO_DEVICE=paced MELODECK_WINE_TIMEOUT=$((seconds + 60)) exec "$root/tools/wine-run" "$win" "$probe" \
+    $((seconds + 4)) </dev/null >/dev/null 2>&1) &
+  probe_runner=$!
+  sleep 3
+  floor=$(prefix_process 'floor_probe.exe')
+  server=$(prefix_process 'wineserver64')
+  if [[ -n "$floor" ]]; then
+    f0=$(cpu_seconds "$floor"); s0=$(cpu_seconds "$server"); t0=$(date +%s.%N)
+    sleep "$seconds"
+    f1=$(cpu_seconds "$floor"); s1=$(cpu_seconds "$server"); t1=$(date +%s.%N)
+    played=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }')
+    echo " The floor under Wine: a bare program playing a tone through the same output and ticking a 50 ms timer:"
+    share "floor probe" "$f0" "$f1" "$played"
+    share "its wineserver" "$s0" "$s1" "$played"
+    awk -v p="$player_share" -v a="$f0" -v b="$f1" -v c="$s0" -v d="$s1" -v t="$played" \
+      'BEGIN { f = 100 * (b - a + d - c) / t; printf "  %-22s %5.2f %% of one core; the player above it: %5.2f %%\n", "floor + wineserver", f, p - f }'
+  else
+    echo " the floor probe did not start"
+  fi
+  wait "$probe_runner"
 fi
 
 # ---- audacious, natively ----

@@ -420,7 +420,7 @@ LRESULT SkinDisplay::OnKindMessage(const forms::Message& m) {
     case WM_TIMER:
       if (m.wparam != kScrollTimer) break;
       if (scroll_timer_on_ && IsShown()) {
-        scroll_offset_ = AdvanceScroll(scroll_offset_, 1, text_extent_.cx);
+        scroll_offset_ = AdvanceScroll(scroll_offset_, kScrollStepPixels, text_extent_.cx);
         PaintScrollStep();
       }
       return 0;

@@ -19,7 +19,9 @@ class SkinDisplay : public SkinObject {
  public:
   // The scrolling text's own timer, and its pace.
   static constexpr UINT_PTR kScrollTimer = 7;
-  static constexpr UINT kScrollPeriodMs = 40;
+  // 25 pixels a second in steps of two: half the wake-ups of single-pixel steps.
+  static constexpr UINT kScrollPeriodMs = 80;
+  static constexpr int kScrollStepPixels = 2;
 
   SkinDisplay(SkinSet& set, std::string name, SkinObject* parent);
   ~SkinDisplay() override;

@@ -87,7 +87,7 @@ void SkinObject::CreateObjectWindow() {
 }
 
 void SkinObject::CreateObjectWindow(DWORD style) {
-  forms::RegisterWindowClass(kObjectClassName, CS_DBLCLKS);
+  forms::RegisterWindowClass(kObjectClassName, CS_DBLCLKS | CS_OWNDC);
   Create(kObjectClassName, name_.c_str(), style, 0, common_.left, common_.top, common_.width, common_.height,
          parent_window_);
 }
