@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CPU of the engine playing an MP3 in real time through wave-out under Wine, beside
+# CPU of the engine playing an MP3 in real time through its sound output under Wine, beside
 # mpv playing the same file natively with --ao=null.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)

@@ -8,7 +8,7 @@
 // paStop and paOpen end and join both, so nothing runs once the player has stopped.
 //
 // End of a song: the last block is played out, then pvGap seconds of silence are played
-// (wave-out only), then pvState falls to 0. The play-time limit (pvLimit) ends the song
+// (sound device only, not the disk), then pvState falls to 0. The play-time limit (pvLimit) ends the song
 // at that song position with a 10 ms fade.
 #pragma once
 
