@@ -265,7 +265,7 @@ TEST_P(WinePlayerTest, SpeedChangesTheDurationOnDisk) {
   DeleteFileA((out + "/fast.wav").c_str());
 }
 
-TEST_P(WinePlayerTest, WaveOutPlaysTheSongAndPostsExactlyThePlayedBlocks) {
+TEST_P(WinePlayerTest, TheDevicePlaysTheSongAndPostsExactlyThePlayedBlocks) {
   std::string dir = TmpDir("waveout");
   std::vector<int16_t> samples = TestSamples(22050, 2);
   ASSERT_TRUE(decode::WriteWavFile(dir + "/short.wav", 44100, 2, samples));
@@ -287,7 +287,7 @@ TEST_P(WinePlayerTest, WaveOutPlaysTheSongAndPostsExactlyThePlayedBlocks) {
 
 // The same sound settings give the same samples on disk, in the audio block messages
 // and at the sound device.
-TEST_P(WinePlayerTest, WaveOutAndDiskOutputAgreeWithSoundSettingsOn) {
+TEST_P(WinePlayerTest, TheDeviceAndDiskOutputAgreeWithSoundSettingsOn) {
   std::string dir = TmpDir("agree");
   std::string out = TmpDir("agree_out");
   DeleteFileA((out + "/agree.wav").c_str());
