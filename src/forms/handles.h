@@ -151,6 +151,9 @@ class ComScope {
   }
   ComScope(const ComScope&) = delete;
   ComScope& operator=(const ComScope&) = delete;
+  // For an owner ending on another thread, where uninitialising would unbalance
+  // that thread's COM: the initialising thread keeps its COM until it ends.
+  void Forget() { initialised_ = false; }
 
  private:
   bool initialised_;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/output.h"
@@ -168,6 +169,21 @@ TEST(OutputChoiceWineTest, OddRatesAndMonoOpen) {
       EXPECT_TRUE(out.Open(BufferLayout(12, rate, channels))) << rate << " Hz, " << channels << " channel(s)";
     }
   }
+}
+
+// The engine opens on its playing thread; an output closed elsewhere (destroyed by
+// another thread) must not end that other thread's COM.
+TEST(OutputChoiceWineTest, ClosingOnAnotherThreadLeavesThatThreadsComAlone) {
+  const HRESULT first = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  ASSERT_TRUE(first == S_OK || first == S_FALSE) << std::hex << first;
+  auto out = std::make_unique<AudioClientOutput>(-1);
+  bool opened = false;
+  std::thread([&] { opened = out->Open(BufferLayout(12, 44100, 2)); }).join();
+  ASSERT_TRUE(opened);
+  out.reset();  // closed here, on the test's thread
+  EXPECT_EQ(S_FALSE, CoInitializeEx(nullptr, COINIT_MULTITHREADED)) << "this thread's COM was ended by the close";
+  CoUninitialize();
+  CoUninitialize();
 }
 
 }  // namespace

@@ -114,8 +114,11 @@ void AudioClientOutput::Close() {
   client_.Reset();
   backlog_.clear();
   block_ends_.clear();
-  // COM is left to the thread that opened it.
-  if (com_ && com_thread_ == GetCurrentThreadId()) com_.reset();
+  // COM is ended only on the thread that began it.
+  if (com_) {
+    if (com_thread_ != GetCurrentThreadId()) com_->Forget();
+    com_.reset();
+  }
 }
 
 bool AudioClientOutput::Feed() {
