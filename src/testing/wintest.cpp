@@ -125,10 +125,15 @@ struct WindowSearch {
   const std::string* title;
   DWORD process_id;
   HWND found;
+  bool visible_only = false;
 };
+
+const std::string kPopupMenuClass = "#32768";
+const std::string kAnyTitle;
 
 BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<WindowSearch*>(param);
+  if (search->visible_only && !IsWindowVisible(window)) return TRUE;
   if (search->process_id) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -144,6 +149,12 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
 
 HWND FindTopWindow(const std::string& window_class, const std::string& title, DWORD process_id) {
   WindowSearch search{&window_class, &title, process_id, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND OpenPopupMenu(DWORD process_id) {
+  WindowSearch search{&kPopupMenuClass, &kAnyTitle, process_id, nullptr, true};
   EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }

@@ -75,6 +75,8 @@ HWND WaitForTopWindow(const std::string& window_class, const std::string& title,
                       DWORD process_id = 0);
 using forms::WindowText;
 std::string WindowClass(HWND window);
+// The popup menu a process shows, or null when none is open.
+HWND OpenPopupMenu(DWORD process_id);
 
 // Real input through SendInput: the window is brought to the front first.
 // Points are in the window's client coordinates.

@@ -47,7 +47,7 @@ void PlayTone(std::atomic<bool>& stop) {
       if (!out.Write(block.data(), format.block_frames)) return;
       ++queued;
     }
-    out.PlayedFrames();
+    out.PlayedFrames();  // the engine publishes the position on every pass
     out.Wait(100);
   }
   out.Close();

@@ -8,8 +8,8 @@
 // paStop and paOpen end and join both, so nothing runs once the player has stopped.
 //
 // End of a song: the last block is played out, then pvGap seconds of silence are played
-// (sound device only, not the disk), then pvState falls to 0. The play-time limit (pvLimit) ends the song
-// at that song position with a 10 ms fade.
+// (on a sound device, not to disk), then pvState falls to 0. The play-time limit
+// (pvLimit) ends the song at that song position with a 10 ms fade.
 #pragma once
 
 #include <atomic>

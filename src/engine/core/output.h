@@ -18,8 +18,9 @@ struct OutputFormat {
 
 // The buffer size setting n (10 ... 16, out-of-range values clamped) keeps
 // (n - 8) x 50 ms of audio queued at the device, in blocks of about 40 ms (at least
-// three): 100 ms at 10, 200 ms at the player's default 12, 400 ms at 16. More queued audio rides out longer stalls of
-// the machine; less makes volume and effect changes quicker to hear.
+// three): 100 ms at 10, 200 ms at the player's default 12, 400 ms at 16. More queued
+// audio rides out longer stalls of the machine; less makes volume and effect changes
+// quicker to hear.
 OutputFormat BufferLayout(int buffer_size, int rate, int channels);
 
 class AudioOutput {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/win32/waveout_output.h"
+
 namespace melodeck::engine {
 namespace {
 
@@ -64,13 +66,7 @@ bool AudioClientOutput::OpenEndpoint(forms::ComPointer<IMMDevice>& endpoint) {
 }
 
 bool AudioClientOutput::Initialize(const OutputFormat& format) {
-  WAVEFORMATEX wf{};
-  wf.wFormatTag = WAVE_FORMAT_PCM;
-  wf.nChannels = static_cast<WORD>(format.channels);
-  wf.nSamplesPerSec = static_cast<DWORD>(format.rate);
-  wf.wBitsPerSample = 16;
-  wf.nBlockAlign = static_cast<WORD>(format.channels * 2);
-  wf.nAvgBytesPerSec = wf.nSamplesPerSec * wf.nBlockAlign;
+  const WAVEFORMATEX wf = Pcm16WaveFormat(format);
   const int64_t queued = static_cast<int64_t>(format.block_frames) * format.blocks;
   const REFERENCE_TIME duration = queued * kUnitsPerSecond / format.rate + kSpareMs * kUnitsPerSecond / 1000;
   // The system converts the song's rate and layout to the endpoint's mix format; a
@@ -121,31 +117,30 @@ void AudioClientOutput::Close() {
   }
 }
 
-bool AudioClientOutput::Feed() {
-  if (failed_ || !client_) return false;
+void AudioClientOutput::Feed() {
+  if (failed_ || !client_) return;
   const size_t channels = static_cast<size_t>(format_.channels);
   size_t waiting = backlog_.size() / channels;
-  if (waiting == 0) return true;
+  if (waiting == 0) return;
   UINT32 padding = 0;
   if (FAILED(client_->GetCurrentPadding(&padding))) {
     failed_ = true;
-    return false;
+    return;
   }
   const size_t frames = std::min<size_t>(waiting, buffer_frames_ > padding ? buffer_frames_ - padding : 0);
-  if (frames == 0) return true;
+  if (frames == 0) return;
   BYTE* data = nullptr;
   if (FAILED(render_->GetBuffer(static_cast<UINT32>(frames), &data)) || data == nullptr) {
     failed_ = true;
-    return false;
+    return;
   }
   std::memcpy(data, backlog_.data(), frames * channels * sizeof(int16_t));
   if (FAILED(render_->ReleaseBuffer(static_cast<UINT32>(frames), 0))) {
     failed_ = true;
-    return false;
+    return;
   }
   backlog_.erase(backlog_.begin(), backlog_.begin() + static_cast<ptrdiff_t>(frames * channels));
   written_frames_ += static_cast<int64_t>(frames);
-  return true;
 }
 
 void AudioClientOutput::StartIfDue() {

@@ -41,8 +41,9 @@ class AudioClientOutput : public AudioOutput {
  private:
   bool OpenEndpoint(forms::ComPointer<IMMDevice>& endpoint);
   bool Initialize(const OutputFormat& format);
-  // Moves what waits in the backlog into the endpoint's buffer, as far as it fits.
-  bool Feed();
+  // Moves what waits in the backlog into the endpoint's buffer, as far as it fits;
+  // a failure of the endpoint sets failed_.
+  void Feed();
   void StartIfDue();
 
   int device_;

@@ -21,6 +21,17 @@ OutputError OutputErrorFrom(MMRESULT result) {
   }
 }
 
+WAVEFORMATEX Pcm16WaveFormat(const OutputFormat& format) {
+  WAVEFORMATEX wf{};
+  wf.wFormatTag = WAVE_FORMAT_PCM;
+  wf.nChannels = static_cast<WORD>(format.channels);
+  wf.nSamplesPerSec = static_cast<DWORD>(format.rate);
+  wf.wBitsPerSample = 16;
+  wf.nBlockAlign = static_cast<WORD>(format.channels * 2);
+  wf.nAvgBytesPerSec = wf.nSamplesPerSec * wf.nBlockAlign;
+  return wf;
+}
+
 WaveOutOutput::WaveOutOutput(int device) : device_(device) {
   // Auto-reset: each wait consumes one signal; a spurious wake-up only costs a loop.
   event_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -40,13 +51,7 @@ bool WaveOutOutput::Open(const OutputFormat& format) {
   Close();
   if (!event_) return false;
   format_ = format;
-  WAVEFORMATEX wf{};
-  wf.wFormatTag = WAVE_FORMAT_PCM;
-  wf.nChannels = static_cast<WORD>(format.channels);
-  wf.nSamplesPerSec = static_cast<DWORD>(format.rate);
-  wf.wBitsPerSample = 16;
-  wf.nBlockAlign = static_cast<WORD>(format.channels * 2);
-  wf.nAvgBytesPerSec = wf.nSamplesPerSec * wf.nBlockAlign;
+  WAVEFORMATEX wf = Pcm16WaveFormat(format);
   UINT id = device_ < 0 ? WAVE_MAPPER : static_cast<UINT>(device_);
   if (!Check(waveOutOpen(&wave_, id, &wf, reinterpret_cast<DWORD_PTR>(event_), 0, CALLBACK_EVENT))) {
     wave_ = nullptr;

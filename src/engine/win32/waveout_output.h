@@ -16,6 +16,8 @@ namespace melodeck::engine {
 enum class OutputError { kNone, kNoDevice, kBadFormat, kNoMemory, kBusy, kInvalid, kFailed };
 // The one place that turns wave-out results into ours.
 OutputError OutputErrorFrom(MMRESULT result);
+// The engine's blocks as the system describes them: 16-bit PCM at the song's rate and layout.
+WAVEFORMATEX Pcm16WaveFormat(const OutputFormat& format);
 
 class WaveOutOutput : public AudioOutput {
  public:

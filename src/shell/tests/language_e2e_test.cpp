@@ -26,25 +26,6 @@ std::string Quoted(const std::string& path) {
   return quoted;
 }
 
-// The open popup menu of a process, when one shows.
-HWND OpenPopupMenu(DWORD process) {
-  struct Search {
-    DWORD process;
-    HWND found = nullptr;
-  } search{process};
-  EnumWindows(
-      [](HWND top, LPARAM param) {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(top, &owner);
-        if (owner != s->process || !IsWindowVisible(top) || wintest::WindowClass(top) != "#32768") return TRUE;
-        s->found = top;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 class LanguageE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,7 +69,7 @@ class LanguageE2eTest : public ::testing::Test {
     GetClientRect(button, &r);
     wintest::Click(button, POINT{r.right / 2, r.bottom / 2});
     HWND menu = nullptr;
-    EXPECT_TRUE(wintest::WaitUntil([&] { return (menu = OpenPopupMenu(player.ProcessId())) != nullptr; }, 5s))
+    EXPECT_TRUE(wintest::WaitUntil([&] { return (menu = wintest::OpenPopupMenu(player.ProcessId())) != nullptr; }, 5s))
         << "no menu opened";
     if (menu) {
       wintest::PumpMessages(300ms);
@@ -123,7 +104,7 @@ TEST_F(LanguageE2eTest, ExitChosenFromTheSystemMenuEndsThePlayer) {
   GetClientRect(button, &r);
   wintest::Click(button, POINT{r.right / 2, r.bottom / 2});
   HWND menu = nullptr;
-  ASSERT_TRUE(wintest::WaitUntil([&] { return (menu = OpenPopupMenu(player.ProcessId())) != nullptr; }, 5s));
+  ASSERT_TRUE(wintest::WaitUntil([&] { return (menu = wintest::OpenPopupMenu(player.ProcessId())) != nullptr; }, 5s));
   RECT items{};
   GetWindowRect(menu, &items);
   wintest::ClickAt(POINT{(items.left + items.right) / 2, items.bottom - 8});

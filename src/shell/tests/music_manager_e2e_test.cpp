@@ -94,29 +94,6 @@ HWND WaitForDialog(DWORD process, const std::string& title = "") {
 
 void Key(WORD key) { wintest::PressKey(key); }
 
-// Whether a popup menu of the player is open.
-bool MenuOpen(DWORD process) {
-  struct Search {
-    DWORD process;
-    bool found = false;
-  } search{process};
-  EnumWindows(
-      [](HWND window, LPARAM data) {
-        auto* s = reinterpret_cast<Search*>(data);
-        char name[16] = {};
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == s->process && IsWindowVisible(window) && GetClassNameA(window, name, sizeof name) &&
-            std::string(name) == "#32768") {
-          s->found = true;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Opens a popup menu by `open` (a click or a key) and waits until it shows. A
 // click that only brought the window forward is given again. Describes what
 // stood at the point when the menu never came.
@@ -124,7 +101,7 @@ bool MenuOpen(DWORD process) {
                                     POINT at = {}) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     open();
-    if (wintest::WaitUntil([&] { return MenuOpen(process); }, 2s)) {
+    if (wintest::WaitUntil([&] { return wintest::OpenPopupMenu(process) != nullptr; }, 2s)) {
       wintest::PumpMessages(100ms);
       return ::testing::AssertionSuccess();
     }

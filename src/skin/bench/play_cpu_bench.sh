@@ -118,10 +118,11 @@ share "Xvfb (beside)" "$x0" "$x1" "$played"
 awk -v a="$p0" -v b="$p1" -v c="$s0" -v d="$s1" -v t="$played" \
   'BEGIN { printf "  %-22s %6.2f s CPU / %5.1f s audio = %5.2f %% of one core (target: about 1.1 %%)\n", "player + wineserver", b - a + d - c, t, 100 * (b - a + d - c) / t }'
 player_share=$(awk -v a="$p0" -v b="$p1" -v c="$s0" -v d="$s1" -v t="$played" 'BEGIN { printf "%.2f", 100 * (b - a + d - c) / t }')
-# The threads that worked, busiest first (the interface thread is the process's first).
-awk -v t="$played" -v main="$player" '
+# The threads that worked, busiest first. A song's engine thread ends with the
+# song, so only the threads alive at the end are listed.
+awk -v t="$played" '
   NR == FNR { before[$1] = $3; next }
-  { used = $3 - before[$1]; if (used > 0.005) printf "    thread %-8s %-18s %5.2f %%\n", $1 ($1 == main ? "*" : ""), $2, 100 * used / t }' \
+  { used = $3 - before[$1]; if (used > 0.005) printf "    thread %-8s %-18s %5.2f %%\n", $1, $2, 100 * used / t }' \
   <(echo "$threads0") <(echo "$threads1") | sort -k4 -n -r
 if [[ -s "$report" ]]; then
   awk '
