@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kShMagicSize = 8;
 constexpr size_t kVqfHeaderSize = 1024;
+constexpr int kNoGenreNumber = 255;
 
 int32_t ReadLe32(const char* bytes) {
   uint32_t v = 0;
@@ -160,6 +161,59 @@ void PutTagField(char* tag, size_t offset, size_t width, const std::string& text
   std::memcpy(tag + offset, text.data(), std::min(width, text.size()));
 }
 
+int StandardGenreNumber(std::string_view name) {
+  if (name.empty()) return -1;
+  for (int number = 0; !StandardGenreName(number).empty(); ++number) {
+    if (EqualsNoCase(StandardGenreName(number), name)) return number;
+  }
+  return -1;
+}
+
+// Our fields are the three texts, the genre text and the lyric marker. What
+// other players read from an old tag (year, the comment's tail, track and
+// genre numbers) is kept; a genre text that names a standard genre also sets
+// the genre number, so other players show the same genre.
+void BuildTag(const tagMusicInformation& info, const Tag* old, char* tag) {
+  std::memset(tag, ' ', kTagSize);
+  std::memcpy(tag, "TAG", 3);
+  PutTagField(tag, 3, 30, info.Title);
+  PutTagField(tag, 33, 30, info.Artist);
+  PutTagField(tag, 63, 30, info.Album);
+  PutTagField(tag, 97, 24, info.Genre);
+  std::memset(tag + 121, 0, 5);
+  tag[126] = 0;  // no track
+  tag[127] = static_cast<char>(kNoGenreNumber);
+  if (old != nullptr) {
+    // A text that reads back as it was keeps its old bytes (padding included).
+    auto keepUnchanged = [&](size_t offset, size_t width, const std::string& text) {
+      if (TagField(old->bytes + offset, width) == text) std::memcpy(tag + offset, old->bytes + offset, width);
+    };
+    keepUnchanged(3, 30, info.Title);
+    keepUnchanged(33, 30, info.Artist);
+    keepUnchanged(63, 30, info.Album);
+    keepUnchanged(97, 24, info.Genre);
+    if (TagField(old->bytes + 97, 24).empty() &&
+        info.Genre == StandardGenreName(static_cast<unsigned char>(old->bytes[127]))) {
+      std::memcpy(tag + 97, old->bytes + 97, 24);  // the genre was read from its number
+    }
+    std::memcpy(tag + 93, old->bytes + 93, 4);
+    if (info.LyricText.empty() && !old->HasLyricFlag()) std::memcpy(tag + 121, old->bytes + 121, 5);
+    tag[126] = old->bytes[126];
+    int oldGenre = static_cast<unsigned char>(old->bytes[127]);
+    // An empty genre read back as the old number's name: emptied by the user.
+    bool cleared = info.Genre.empty() && !StandardGenreName(oldGenre).empty();
+    if (!cleared) tag[127] = old->bytes[127];
+  }
+  const std::string& lyric = info.LyricText;
+  if (!lyric.empty()) {
+    tag[122] = 'L';
+    tag[124] = static_cast<char>(lyric.size() & 0xFF);
+    tag[125] = static_cast<char>((lyric.size() >> 8) & 0xFF);
+  }
+  int genre = StandardGenreNumber(TrimBlanks(std::string_view(info.Genre).substr(0, 24)));
+  if (genre >= 0) tag[127] = static_cast<char>(genre);
+}
+
 // The tag (and lyric block) from where the old ones began; what lies before,
 // an ID3v2 tag and the music, is kept as it is.
 WriteOutcome PlanTagRewrite(const tagMusicInformation& info, ByteSource& file, FileRewrite* rewrite) {
@@ -181,21 +235,8 @@ WriteOutcome PlanTagRewrite(const tagMusicInformation& info, ByteSource& file, F
   }
 
   char tag[kTagSize];
-  std::memset(tag, ' ', kTagSize);
-  std::memcpy(tag, "TAG", 3);
-  PutTagField(tag, 3, 30, info.Title);
-  PutTagField(tag, 33, 30, info.Artist);
-  PutTagField(tag, 63, 30, info.Album);
-  PutTagField(tag, 97, 24, info.Genre);
-  std::memset(tag + 121, 0, 5);
+  BuildTag(info, old.present ? &old : nullptr, tag);
   const std::string& lyric = info.LyricText;
-  if (!lyric.empty()) {
-    tag[122] = 'L';
-    tag[124] = static_cast<char>(lyric.size() & 0xFF);
-    tag[125] = static_cast<char>((lyric.size() >> 8) & 0xFF);
-  }
-  tag[126] = static_cast<char>(0xFF);
-  tag[127] = static_cast<char>(0xFF);
 
   rewrite->Keep = position;
   rewrite->Tail.clear();
@@ -357,6 +398,7 @@ int ReadTagInformation(tagMusicInformation& info, const std::string& path, ByteS
     info.Artist = TagField(tag.bytes + 33, 30);
     info.Album = TagField(tag.bytes + 63, 30);
     info.Genre = TagField(tag.bytes + 97, 24);
+    if (info.Genre.empty()) info.Genre = std::string(StandardGenreName(static_cast<unsigned char>(tag.bytes[127])));
   }
   if (LyricBlockFits(tag, fileSize) && tag.LyricSize() > 0) {
     int size = tag.LyricSize();

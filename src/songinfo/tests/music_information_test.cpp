@@ -260,7 +260,8 @@ TEST_F(InformationFileTest, TagIsAppendedReplacedAndLyricBlockRemoved) {
   EXPECT_EQ(tag.substr(0, 33), "TAG" + std::string(30, 'T'));
   EXPECT_EQ(tag.substr(93, 4), "    ");
   EXPECT_EQ(tag.substr(97, 24), "Pop" + std::string(21, ' '));
-  EXPECT_EQ(tag.substr(121, 7), std::string("\0\0\0\0\0\xFF\xFF", 7));
+  // No track; "Pop" is standard genre 13.
+  EXPECT_EQ(tag.substr(121, 7), std::string("\0\0\0\0\0\0\x0D", 7));
 
   tagMusicInformation back;
   ASSERT_EQ(ReadInformation(back, path), 1);
@@ -329,6 +330,82 @@ TEST_F(InformationFileTest, ReadsTagWrittenByAnotherTool) {
   EXPECT_EQ(info.Album, "The Album");
   EXPECT_EQ(info.Genre, "A comment that is longer");
   EXPECT_EQ(info.LyricText, "");
+}
+
+// Other players read the year, track and genre numbers and the comment's tail:
+// a change of our fields leaves every other byte of their tag as it was.
+TEST_F(InformationFileTest, ChangeKeepsTheBytesOfAnotherToolsTag) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the other tool runs on the build host";
+#endif
+  std::string music = Music(2000);
+  std::string path = Make("other.mp3", music);
+  std::string command = "id3v2 -1 -t 'Old Title' -a 'Some Artist' -A 'The Album' -y 1999 -T 7 -g 17 '" +
+                        path + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "id3v2 (tools/packages.txt) must be installed";
+  std::string before = Contents(path);
+  ASSERT_EQ(before.size(), 2128u);
+  std::string oldTag = before.substr(2000);
+
+  tagMusicInformation info;
+  ASSERT_EQ(ReadInformation(info, path), 1);
+  EXPECT_EQ(info.Genre, "Rock");  // from the genre number: the comment is empty
+  info.Title = "New Title";
+  ASSERT_EQ(WriteInformation(info), 1);
+  std::string after = Contents(path);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, 2000), music);
+  std::string newTag = after.substr(2000);
+  EXPECT_EQ(newTag.substr(3, 30), "New Title" + std::string(21, ' '));
+  for (size_t i = 0; i < 128; ++i) {
+    if (i >= 3 && i < 33) continue;
+    EXPECT_EQ(newTag[i], oldTag[i]) << "tag byte " << i;
+  }
+
+  // A lyric takes the comment's tail; year, track and genre number stay.
+  info.LyricText = "{00}la la";
+  ASSERT_EQ(WriteInformation(info), 1);
+  newTag = Contents(path).substr(Contents(path).size() - 128);
+  EXPECT_EQ(newTag.substr(93, 4), "1999");
+  EXPECT_EQ(newTag[126], 7);
+  EXPECT_EQ(newTag[127], 17);
+  tagMusicInformation back;
+  ASSERT_EQ(ReadInformation(back, path), 1);
+  EXPECT_EQ(back.LyricText, info.LyricText);
+  EXPECT_EQ(back.Genre, "Rock");
+}
+
+TEST_F(InformationFileTest, GenreTextAndGenreNumber) {
+  struct Case {
+    const char* label;
+    int oldNumber;  // -1: no tag before
+    const char* genre;
+    int expectedNumber;
+    const char* readBack;
+  } cases[] = {
+      {"standard name sets the number", 17, "Jazz", 8, "Jazz"},
+      {"names match without regard to case", 255, "hip-hop", 7, "hip-hop"},
+      {"free text keeps the old number", 17, "Garage Punk Revival", 17, "Garage Punk Revival"},
+      {"an emptied genre clears the number", 17, "", 255, ""},
+      {"an unknown number stays", 200, "", 200, ""},
+      {"a new tag without a genre", -1, "", 255, ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = Make("g.mp3", Music(300));
+    if (c.oldNumber >= 0) {
+      std::string tag = tagbuild::V1Tag("Name", "", 0);
+      tag[127] = static_cast<char>(c.oldNumber);
+      path = Make("g.mp3", Music(300) + tag);
+    }
+    tagMusicInformation info = Record(path, 1);
+    info.Genre = c.genre;
+    ASSERT_EQ(WriteInformation(info), 1) << c.label;
+    std::string file = Contents(path);
+    EXPECT_EQ(static_cast<unsigned char>(file.back()), c.expectedNumber) << c.label;
+    tagMusicInformation back;
+    ASSERT_EQ(ReadInformation(back, path), 1) << c.label;
+    EXPECT_EQ(back.Genre, c.readBack) << c.label;
+  }
 }
 
 TEST_F(InformationFileTest, VqfChunksWavAndUnreadableFiles) {
