@@ -116,7 +116,10 @@ LyricCommandResult PutTimeCode(std::string_view text, LyricSelection selection, 
   size_t at = UnitStart(text, Held(text, selection).Start, rule);
   size_t replacedEnd = at < text.size() && text[at] == '{' ? at + UnitLength(text, at, rule) : at;
   std::string code = EncodeTimeCode(position);
-  if (text.size() - (replacedEnd - at) + code.size() > maxBytes) {
+  // A code marks the text after it: with none there (an empty lyric, the caret
+  // at the end) it would only pile up.
+  bool nothingToMark = replacedEnd >= text.size();
+  if (nothingToMark || text.size() - (replacedEnd - at) + code.size() > maxBytes) {
     result.Selection = selection;
     return result;
   }

@@ -56,7 +56,8 @@ LyricSelection PreviousWord(std::string_view text, LyricSelection selection, con
 // "wtc" / "ctc": the code of position (a fraction of the song) goes in front
 // of the character at the selection start, replacing a code already there,
 // then the next word or character is selected. No edit is asked for (and the
-// selection stays) when the text would grow past maxBytes.
+// selection stays) when no text follows (an empty lyric, the caret at the end)
+// or when the text would grow past maxBytes.
 LyricCommandResult PutTimeCode(std::string_view text, LyricSelection selection, double position, LyricStep step,
                                const LeadByteRule& rule, size_t maxBytes = kMaxLyricText);
 // "clear tc": every code starting inside the selection is removed; the
