@@ -147,6 +147,12 @@ void SkinLyricView::ScrollTo(int top) {
   SyncScrollSlider();
 }
 
+bool SkinLyricView::OnWheel(int notches) {
+  const int top = FirstRowAfterWheel(view_.top, notches, LineCount(), visible_rows());
+  if (top != view_.top) ScrollTo(top);
+  return true;
+}
+
 void SkinLyricView::RunCommand(Command command) {
   const int lines = LineCount();
   const int rows = visible_rows();
