@@ -57,13 +57,20 @@ void Playback::Play() {
       engine_.Action(paPlay);
       playing_ = 1;
       return;
-    default:
+    default: {
       // From stopped the song is opened again, so its own volume and speed apply anew.
       LoadSong(&current_song_);
       engine_.Action(paPlay);
       playing_ = 1;
       song_list_play_ = 0;
+      const bool resumed = resume_row_ >= 0 && resume_row_ == current_index_;
+      resume_row_ = -1;
+      if (resumed && resume_seconds_ > 0) {
+        engine_.SetFloat(psSeek, resume_seconds_);
+        views_.ShowPosition(resume_seconds_, true);
+      }
       return;
+    }
   }
 }
 
@@ -74,6 +81,7 @@ void Playback::Pause() {
 }
 
 void Playback::Stop() {
+  resume_row_ = -1;
   engine_.Action(paStop);
   playing_ = 0;
   song_list_play_ = 0;
@@ -203,6 +211,25 @@ void Playback::ApplyStartPosition() {
   }
   current_index_ = -1;
   NextSong();
+}
+
+void Playback::ResumeAt(int row, float seconds) {
+  if (row < 0 || row >= playlist_.Count()) {
+    ApplyStartPosition();
+    return;
+  }
+  MoveTo(row);
+  const float length = engine_.Length();
+  if (!(seconds > 0) || (length > 0 && seconds >= length)) return;
+  resume_row_ = row;
+  resume_seconds_ = seconds;
+  views_.ShowPosition(seconds, true);
+}
+
+PlaybackHost::Place Playback::PlaceToResume() const {
+  if (playlist_.Count() == 0 || current_index_ < 0 || current_index_ >= playlist_.Count()) return {};
+  if (engine_.State() != kStateStopped) return {current_index_, engine_.Position()};
+  return {current_index_, resume_row_ == current_index_ ? resume_seconds_ : 0.0f};
 }
 
 void Playback::SetCurrentSong(const tagMusicInformation& song, int index) {

@@ -91,6 +91,8 @@ class Playback final : public PlaybackHost, public PlaybackControl {
   void UpdatePosition() override;
   void ApplyEndOfSongRule() override;
   void ApplyStartPosition() override;
+  void ResumeAt(int row, float seconds) override;
+  Place PlaceToResume() const override;
   void RefreshPlaylistViews(int flag) override { views_.RefreshPlaylistViews(flag); }
 
   // PlaybackControl: what the playlist's add and remove commands use.
@@ -128,6 +130,9 @@ class Playback final : public PlaybackHost, public PlaybackControl {
   int current_index_ = 0;
   int playing_ = 0;
   int song_list_play_ = 0;
+  // A resumed row starts its first Play here (seconds); -1: no row waits.
+  int resume_row_ = -1;
+  float resume_seconds_ = 0;
   std::string lyric_reported_path_;  // the song whose lyric cuts the views were last told
 };
 

@@ -25,6 +25,20 @@ class PlaybackHost {
   // At start: stop on an empty playlist, otherwise load row 0 (or a shuffled
   // row) without playing.
   virtual void ApplyStartPosition() = 0;
+  // At start, where the last run ended: the row loaded and stopped, its
+  // position shown and taken by the next Play. A row outside the playlist
+  // starts as ApplyStartPosition does.
+  virtual void ResumeAt(int row, float seconds) {
+    (void)row;
+    (void)seconds;
+    ApplyStartPosition();
+  }
+  // At exit: the current row (-1 without one) and where in it the player stands.
+  struct Place {
+    int row = -1;
+    float seconds = 0;
+  };
+  virtual Place PlaceToResume() const { return {}; }
   virtual void PlayEntry(int index) = 0;
   // The remote controls' song commands: Play toggles (a playing song pauses).
   virtual void Play() = 0;

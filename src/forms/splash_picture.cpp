@@ -14,8 +14,8 @@ bool SplashPicture::Load(const std::string& path) {
 }
 
 RECT SplashPicture::TextArea() const {
-  // A band along the bottom edge, clear of the artwork above it.
-  return RECT{16, size_.cy - 48, size_.cx - 16, size_.cy - 14};
+  // The dark band along the bottom edge, below the picture's glowing rule.
+  return RECT{16, size_.cy - 28, size_.cx - 16, size_.cy - 4};
 }
 
 void SplashPicture::Paint(HDC dc, const std::string& text) const {
@@ -28,7 +28,8 @@ void SplashPicture::Paint(HDC dc, const std::string& text) const {
   RECT area = TextArea();
   SelectedObject font(dc, font_ ? font_.Get() : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(255, 0, 0));
+  // The pale cyan of the picture's glow: read easily on the dark band.
+  SetTextColor(dc, RGB(160, 226, 236));
   DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area,
             DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
 }

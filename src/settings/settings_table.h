@@ -90,6 +90,9 @@ inline constexpr BlockSetting kEQSet{kSectionPlayer, "EQSet", 272};  // 4 preset
 inline constexpr IntSetting kSliderVolume{kSectionPlayer, "SliderVolume", 100};
 inline constexpr IntSetting kSliderPan{kSectionPlayer, "SliderPan", 0};
 inline constexpr IntSetting kSliderSpeed{kSectionPlayer, "SliderSpeed", 100};
+// The playlist row and position (milliseconds) at the last exit; -1: none.
+inline constexpr IntSetting kResumeRow{kSectionPlayer, "ResumeRow", -1};
+inline constexpr IntSetting kResumePosition{kSectionPlayer, "ResumePosition", 0};
 
 // Saved values of a skin window: "Save_" skin "_" window "_" field.
 enum class WindowField { kLeft, kTop, kWidth, kHeight, kAlwaysOnTop, kFastMove, kVisible, kEx };

@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -83,7 +84,15 @@ bool MainForm::StartInterface(InterfaceFailure* failure) {
   if (parts_.interface_started) parts_.interface_started(*interface_);
   pump_->Enable();
   live_hotkeys_ = ReadSetting(settings::kUseHotkey) != 0;
-  if (playback_) playback_->ApplyStartPosition();
+  // Where the last run ended; a song on the command line replaces it when it arrives.
+  if (playback_) {
+    const int row = ReadSetting(settings::kResumeRow);
+    if (row >= 0) {
+      playback_->ResumeAt(row, static_cast<float>(ReadSetting(settings::kResumePosition)) / 1000.0f);
+    } else {
+      playback_->ApplyStartPosition();
+    }
+  }
   return true;
 }
 
@@ -202,6 +211,11 @@ void MainForm::FormDestroy() {
   if (pump_) pump_->Disable();
   // The restored volume is the one the sliders store.
   if (menus_) menus_->TakeBackKeepDown();
+  if (playback_) {
+    const PlaybackHost::Place place = playback_->PlaceToResume();
+    WriteSetting(settings::kResumeRow, place.row);
+    WriteSetting(settings::kResumePosition, static_cast<int32_t>(std::max(0.0f, place.seconds) * 1000.0f));
+  }
   DetachInterface();
   interface_.reset();
 }

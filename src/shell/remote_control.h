@@ -36,7 +36,7 @@ inline constexpr int kRemoteActionCount = 17;
 // "Play", "Stop", ... "VR on/off"; null outside 0 ... 16.
 const char* RemoteActionCaption(int action);
 
-inline constexpr float kMaxRemoteVolume = 1000;
+inline constexpr float kMaxRemoteVolume = 100;  // the volume sliders' top
 inline constexpr float kMaxRemoteSpeed = 300;
 inline constexpr float kMinRemoteSpeed = 10;  // the speed slider's floor
 
@@ -75,12 +75,21 @@ class RemoteActionHost {
 // Runs one action; any number outside 0 ... 16 does nothing.
 void RunRemoteAction(int action, RemoteActionHost& host);
 
+// One look at a key: held now, and whether it went down since the previous look.
+struct KeyReading {
+  bool down = false;
+  bool pressed_since_last_look = false;
+};
+
 // The keyboard as the hot-key poll sees it, system-wide.
 class KeyState {
  public:
   virtual bool ControlDown() const = 0;  // either Ctrl key
   virtual bool NumpadDown(int digit) const = 0;
   virtual bool KeyDown(unsigned virtual_key) const = 0;
+  // Where the system keeps a key's presses between looks; each look takes them.
+  virtual KeyReading ReadControl() const { return {ControlDown(), false}; }
+  virtual KeyReading ReadNumpad(int digit) const { return {NumpadDown(digit), false}; }
 
  protected:
   ~KeyState() = default;
@@ -88,16 +97,23 @@ class KeyState {
 
 // Ctrl + numpad 0 ... 9, polled on every pump tick: each press runs its key's
 // action once; holding does not repeat. A key let go while Ctrl is up is
-// ready again, so the next press with Ctrl counts.
+// ready again, so the next press with Ctrl counts. A tap pressed and let go
+// between two polls counts once, when Ctrl is held or was pressed with it.
 class HotkeyPoller {
  public:
   // Calls run(action) for each key pressed since the last poll, in key order.
   template <typename Run>
   void Poll(const KeyState& keys, const std::array<int, 10>& actions, Run&& run) {
-    const bool control = keys.ControlDown();
+    const KeyReading control_key = keys.ReadControl();
+    const bool control = control_key.down;
+    const bool control_in_tap = control || control_key.pressed_since_last_look;
     for (int digit = 0; digit < 10; ++digit) {
-      const bool down = keys.NumpadDown(digit);
+      const KeyReading key = keys.ReadNumpad(digit);
+      const bool down = key.down;
       if (!down) {
+        // A held key's repeats leave presses behind too: only a key that was
+        // up at the last poll can have been tapped.
+        if (key.pressed_since_last_look && !latched_[digit] && control_in_tap) run(actions[digit]);
         latched_[digit] = false;
       } else if (control && !latched_[digit]) {
         latched_[digit] = true;

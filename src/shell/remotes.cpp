@@ -22,9 +22,16 @@ class Remotes::SystemKeys final : public KeyState {
   bool ControlDown() const override { return Down(VK_CONTROL); }
   bool NumpadDown(int digit) const override { return Down(VK_NUMPAD0 + digit); }
   bool KeyDown(unsigned virtual_key) const override { return Down(static_cast<int>(virtual_key)); }
+  // One call per key: the call itself takes the "pressed since" mark.
+  KeyReading ReadControl() const override { return Read(VK_CONTROL); }
+  KeyReading ReadNumpad(int digit) const override { return Read(VK_NUMPAD0 + digit); }
 
  private:
   static bool Down(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+  static KeyReading Read(int key) {
+    const SHORT state = GetAsyncKeyState(key);
+    return {(state & 0x8000) != 0, (state & 1) != 0};
+  }
 };
 
 class Remotes::WinmmJoystick final : public JoystickPort {

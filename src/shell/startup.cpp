@@ -94,6 +94,10 @@ int RunPlayer(const std::string& given_command_line, const ShellParts& parts) {
   if (open_configuration && configuration) configuration->ShowSystemPage();
 
   forms::RunMessageLoop();
+  // From here on this copy is closing: a second start must not hand its file
+  // to it (it would be lost with it) but start on its own.
+  instance_mutex.Reset();
+  application.SetTitle({});
   main_form.reset();
   return 0;
 }

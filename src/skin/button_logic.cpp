@@ -1,5 +1,7 @@
 #include "skin/button_logic.h"
 
+#include "contract/player_contract.h"
+
 namespace melodeck::skin {
 
 namespace {
@@ -33,6 +35,13 @@ bool SpringsBack(Command c) {
 }  // namespace
 
 int SlotForState(int state) { return state >= 0 && state <= 2 ? state : 0; }
+
+int SlotForPlayerState(PlayerStateLight light, int engine_state, int own_slot, bool pressed) {
+  if (pressed) return own_slot;
+  const bool lit = (light == PlayerStateLight::Playing && engine_state == kStatePlaying) ||
+                   (light == PlayerStateLight::Paused && engine_state == kStatePaused);
+  return lit ? 1 : own_slot;
+}
 
 int SavedButtonState(int saved, int scripted) { return saved >= 0 && saved <= 2 ? saved : scripted; }
 

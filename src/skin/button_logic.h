@@ -52,6 +52,11 @@ ButtonActions ReleaseButton(ButtonState& button);
 // or a setting may carry any number) show slot 0.
 int SlotForState(int state);
 
+// The slot a LITWHENPLAYING / LITWHENPAUSED button shows for the engine's
+// state (pvState): 1 while the player is in its state, else the slot its own
+// state gives; a button held down keeps showing it is pressed.
+int SlotForPlayerState(PlayerStateLight light, int engine_state, int own_slot, bool pressed);
+
 // A saved button state is taken when it is 0, 1 or 2; otherwise the scripted one.
 int SavedButtonState(int saved, int scripted);
 

@@ -26,6 +26,11 @@ bool IsMono(const SongText& song) { return song.stream.ChannelMode == 1; }
 
 }  // namespace
 
+bool TimeHiddenAfterBlinkTick(bool hidden, int engine_state, bool dragging) {
+  if (dragging || engine_state != kStatePaused) return false;
+  return !hidden;
+}
+
 int LimitShownSeconds(double seconds, double song_seconds) {
   const int length = std::max(0, TruncateToInt(song_seconds));
   return std::clamp(TruncateToInt(seconds), 0, length);

@@ -20,6 +20,11 @@ namespace melodeck::skin {
 
 // The seconds a time display shows: limited to 0 ... song length (truncated).
 int LimitShownSeconds(double seconds, double song_seconds);
+
+// A time display blinks while the player is paused: at each blink tick the
+// digits go if they were shown and come back if they were not. Otherwise, and
+// while the display is dragged, they are shown.
+bool TimeHiddenAfterBlinkTick(bool hidden, int engine_state, bool dragging);
 // The four digits MM:SS; from 100 minutes on the display shows 99:59.
 std::array<int, 4> TimeDigits(int seconds);
 // The pieces of the digit strip (ten digits side by side) for the shown

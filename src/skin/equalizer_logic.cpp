@@ -73,6 +73,22 @@ std::optional<EqualizerEdit> EditAtPoint(Size size, unsigned x, unsigned y, unsi
   return edit;
 }
 
+std::vector<EqualizerEdit> EditsAlongDrag(const std::optional<EqualizerEdit>& previous, const EqualizerEdit& now) {
+  if (!previous || previous->preamp || now.preamp) return {now};
+  const int from = previous->band;
+  const int steps = std::abs(now.band - from);
+  if (steps <= 1) return {now};
+  const int direction = now.band > from ? 1 : -1;
+  std::vector<EqualizerEdit> edits;
+  for (int i = 1; i <= steps; ++i) {
+    EqualizerEdit edit = now;
+    edit.band = from + direction * i;
+    edit.value = previous->value + (now.value - previous->value) * static_cast<float>(i) / static_cast<float>(steps);
+    edits.push_back(edit);
+  }
+  return edits;
+}
+
 EqualizerPresets::EqualizerPresets() {
   for (auto& set : sets) set.fill(1.0f);
 }

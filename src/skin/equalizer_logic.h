@@ -68,6 +68,12 @@ struct EqualizerEdit {
 // without bands.
 std::optional<EqualizerEdit> EditAtPoint(Size size, unsigned x, unsigned y, unsigned key_state);
 
+// The band edits a drag makes from its previous edit to this one: a quick
+// move that jumps over bands sets those between on the straight line from
+// the previous value. Only `now` when either is the preamplifier or there is
+// no previous edit.
+std::vector<EqualizerEdit> EditsAlongDrag(const std::optional<EqualizerEdit>& previous, const EqualizerEdit& now);
+
 // The four presets and the one in use.
 struct EqualizerPresets {
   std::array<std::array<float, kEqualizerValues>, kEqualizerPresets> sets;

@@ -68,6 +68,15 @@ int RowDownFirstRow(int first_shown, int entry_count, int rows) {
 
 int RowUpFirstRow(int first_shown) { return first_shown > 0 ? first_shown - 1 : first_shown; }
 
+int FirstRowAfterWheel(int first_shown, int notches, int entry_count, int rows) {
+  constexpr long long kRowsPerNotch = 3;
+  const long long wanted = static_cast<long long>(first_shown) - kRowsPerNotch * notches;
+  if (wanted <= first_shown) return static_cast<int>(std::max(0LL, std::min<long long>(wanted, first_shown)));
+  // Down as far as row-down goes, and never up.
+  const long long last = std::max<long long>(first_shown, static_cast<long long>(entry_count) - rows);
+  return static_cast<int>(std::min(wanted, last));
+}
+
 int FirstRowAfterPageMove(int first_shown, int moved) { return std::max(0, AddSaturated(first_shown, moved)); }
 
 int FirstRowAfterMoveDown(int first_shown, int entry_count, int rows, int last_selected) {

@@ -35,6 +35,9 @@ int PageDownFirstRow(int first_shown, int entry_count, int rows);
 int PageUpFirstRow(int first_shown, int rows);
 int RowDownFirstRow(int first_shown, int entry_count, int rows);
 int RowUpFirstRow(int first_shown);
+// The first shown row (or lyric line) after wheel notches: three rows a
+// notch, up for positive notches, never past where row-down stops.
+int FirstRowAfterWheel(int first_shown, int notches, int entry_count, int rows);
 // After the selection moved by `moved` rows a page at a time.
 int FirstRowAfterPageMove(int first_shown, int moved);
 // After the selection moved one row down, with the last selected index.

@@ -638,6 +638,8 @@ void ScanButton(const ObjectBlock& block, ButtonProperties& b, CommonProperties&
         else if (v == "DOUBLESTATEBUTTON") b.behaviour = ButtonBehaviour::DoubleState;
         else if (v == "TRIPLESTATEBUTTON") b.behaviour = ButtonBehaviour::TripleState;
         else if (v == "GROUPBUTTON") b.behaviour = ButtonBehaviour::Group;
+        else if (v == "LITWHENPLAYING") b.lit_when = PlayerStateLight::Playing;
+        else if (v == "LITWHENPAUSED") b.lit_when = PlayerStateLight::Paused;
       });
     } else if (word == "GROUP") {
       b.group_count = 0;  // a later GROUP replaces the earlier list

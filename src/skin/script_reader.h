@@ -321,6 +321,7 @@ void ScanWindow(const ObjectBlock& block, WindowProperties& window);
 
 struct ButtonProperties {
   ButtonBehaviour behaviour = ButtonBehaviour::Push;
+  PlayerStateLight lit_when = PlayerStateLight::None;
   int state = 0;
   int group_count = 0;
   std::array<TargetPath, kMaxGroupEntries> group;

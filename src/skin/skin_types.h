@@ -138,4 +138,8 @@ struct TintPercent {
   bool IsNeutral() const { return red == 100 && green == 100 && blue == 100; }
 };
 
+// A button lit (its action picture) while the player is in a state:
+// TYPE LITWHENPLAYING or LITWHENPAUSED.
+enum class PlayerStateLight { None, Playing, Paused };
+
 }  // namespace melodeck::skin

@@ -68,8 +68,8 @@ float SnapToResolution(float value, int resolution) {
   return static_cast<float>(resolution * std::trunc(static_cast<double>(value) / resolution));
 }
 
-float ValueAtPress(SliderPath path, SliderGeometry geometry, Point point, float current) {
-  if (path.empty() || !IsRectangleSlider(geometry)) return current;
+float ValueUnderPointer(SliderPath path, SliderGeometry geometry, Point point, float current) {
+  if (path.empty()) return current;
   const bool vertical = IsVerticalSlider(geometry);
   const int p = AxisOf(point, vertical);
   const int first = AxisOf(path.front(), vertical);
@@ -98,6 +98,26 @@ float ValueAtPress(SliderPath path, SliderGeometry geometry, Point point, float 
   return ClampToPath(path, value);
 }
 
+float ValueAtPress(SliderPath path, SliderGeometry geometry, Point point, float current) {
+  if (!IsRectangleSlider(geometry)) return current;
+  return ValueUnderPointer(path, geometry, point, current);
+}
+
+bool PressOnKnobTrack(SliderPath path, Size knob, Point point) {
+  if (path.empty()) return false;
+  long long left = path.front().x, right = left, top = path.front().y, bottom = top;
+  for (const WayPoint& p : path) {
+    left = std::min<long long>(left, p.x);
+    right = std::max<long long>(right, p.x);
+    top = std::min<long long>(top, p.y);
+    bottom = std::max<long long>(bottom, p.y);
+  }
+  // A knob centred on (x, y) covers x - w/2 ... x - w/2 + w - 1, as CentredAt places it.
+  const long long width = std::max(0, knob.width), height = std::max(0, knob.height);
+  return point.x >= left - width / 2 && point.x < right - width / 2 + width && point.y >= top - height / 2 &&
+         point.y < bottom - height / 2 + height;
+}
+
 bool ValueGrowsAlong(SliderPath path, SliderGeometry geometry) {
   if (path.empty()) return true;
   const bool vertical = IsVerticalSlider(geometry);
@@ -108,12 +128,30 @@ bool ValueGrowsAlong(SliderPath path, SliderGeometry geometry) {
   return (last > first && v0 < vn) || (last < first && v0 > vn);
 }
 
-float SliderDrag::Move(SliderPath path, SliderGeometry geometry, float value, Point cursor) {
-  if (!previous_) previous_ = cursor;
-  const bool vertical = IsVerticalSlider(geometry);
-  const double delta = static_cast<double>(AxisOf(cursor, vertical)) - AxisOf(*previous_, vertical);
-  previous_ = cursor;
-  const double moved = ValueGrowsAlong(path, geometry) ? value + delta : value - delta;
+int WheelNotches::Add(int delta) {
+  constexpr int kNotch = 120;
+  const long long sum = static_cast<long long>(rest_) + delta;
+  const long long notches = sum / kNotch;
+  rest_ = static_cast<int>(sum - notches * kNotch);
+  return static_cast<int>(notches);
+}
+
+std::optional<float> ValueAfterWheel(Command command, float value, int notches, SliderPath path,
+                                     double song_seconds) {
+  if (path.empty()) return std::nullopt;
+  double step = 0;
+  switch (command) {
+    case Command::Volume: step = 5; break;
+    case Command::Pan:
+    case Command::Speed: step = 10; break;
+    case Command::Position: {
+      if (!(song_seconds > 0) || std::isnan(path.back().value)) return std::nullopt;
+      step = 5.0 / song_seconds * std::abs(static_cast<double>(path.back().value) - path.front().value);
+      break;
+    }
+    default: return std::nullopt;
+  }
+  const double moved = static_cast<double>(std::isnan(value) ? 0.0f : value) + notches * step;
   return ClampToPath(path, static_cast<float>(moved));
 }
 

@@ -1,6 +1,6 @@
 // The value maths of skin sliders: where the knob sits for a value, how a
-// press or a drag changes the value (one unit per pixel, whatever the path's
-// length on screen), what each value name does with the value, and how
+// press, a drag (the knob follows the pointer along the path) or a wheel
+// notch changes the value, what each value name does with the value, and how
 // anchored rectangle sliders follow their new size. The Win32 slider reads
 // the mouse, moves windows and draws; everything it decides comes from here.
 #pragma once
@@ -37,26 +37,42 @@ Point CentredAt(Point centre, Size size);
 // resolution x trunc(value / resolution); a resolution of 0 or less counts as 1.
 float SnapToResolution(float value, int resolution);
 
+// The value whose place on the path lies under `point` along the slider's
+// axis (x for horizontal, y for vertical geometries), in the coordinates of
+// the way points, clamped; beyond either end of the path it is that end's
+// value. An empty path or a segment of no length keeps `current`.
+float ValueUnderPointer(SliderPath path, SliderGeometry geometry, Point point, float current);
+
 // The value a press at `point` (the slider's client coordinates) selects on a
-// rectangle slider, clamped; beyond either end of the path it is that end's
-// value. Knob sliders and empty paths keep `current`.
+// rectangle slider (ValueUnderPointer); knob sliders keep `current`.
 float ValueAtPress(SliderPath path, SliderGeometry geometry, Point point, float current);
+
+// Whether a press at `point` (the parent's client coordinates) falls within
+// the band a knob of `knob` size sweeps along its path. A knob the player
+// keeps moving may have left the place the user aimed at by the time the
+// press arrives; the press still belongs to the knob.
+bool PressOnKnobTrack(SliderPath path, Size knob, Point point);
 
 // Whether the value grows with x (horizontal) or y (vertical) along the path.
 bool ValueGrowsAlong(SliderPath path, SliderGeometry geometry);
 
-// The previous cursor position of a drag; one for the skin set.
-class SliderDrag {
+// Whole wheel notches out of WM_MOUSEWHEEL deltas; a fine-grained wheel's
+// small deltas add up until they make a notch.
+class WheelNotches {
  public:
-  // At a press and at the end of a drag.
-  void Reset() { previous_.reset(); }
-  // A mouse move while dragging (screen coordinates): the value moved by the
-  // pixels travelled along the slider's axis, clamped.
-  float Move(SliderPath path, SliderGeometry geometry, float value, Point cursor);
+  // Positive notches turn away from the user.
+  int Add(int delta);
 
  private:
-  std::optional<Point> previous_;
+  int rest_ = 0;
 };
+
+// The value after `notches` wheel notches over a VOLUME (5 a notch), PAN or
+// SPEED (10) or POSITION (5 seconds of the song) slider, clamped to the path;
+// nullopt for other names, an empty path and a POSITION slider without a
+// song length.
+std::optional<float> ValueAfterWheel(Command command, float value, int notches, SliderPath path,
+                                     double song_seconds);
 
 // POSITION and SPEED apply a drag to the dragged slider only and broadcast
 // without run; every other name broadcasts with run.

@@ -541,5 +541,63 @@ TEST_F(PlaybackTest, ACarriedOverSongIsLoadedAndStoppedReadyToPlayAgain) {
   EXPECT_EQ(kStatePlaying, engine_.state);
 }
 
+TEST_F(PlaybackTest, ARestartResumesTheRowStoppedWhereTheLastRunEnded) {
+  AddRows(3);
+  // The last run ended 4.5 s into row 1 (11 s long).
+  playback_.ResumeAt(1, 4.5f);
+  EXPECT_EQ(1, playback_.CurrentIndex());
+  EXPECT_EQ("song1", playback_.CurrentSong().Title);
+  EXPECT_EQ(kStateStopped, engine_.state);
+  ASSERT_FALSE(views_.positions.empty());
+  EXPECT_EQ(4.5f, views_.positions.back().first) << "the place is shown";
+  EXPECT_EQ(1, playback_.PlaceToResume().row);
+  EXPECT_EQ(4.5f, playback_.PlaceToResume().seconds) << "an exit before playing keeps the place";
+
+  // Play starts there, once.
+  engine_.log.clear();
+  playback_.Play();
+  EXPECT_EQ(kStatePlaying, engine_.state);
+  EXPECT_EQ("play", engine_.log[engine_.log.size() - 2]);
+  EXPECT_EQ("set setting " + std::to_string(psSeek) + " 4", engine_.log.back());
+  engine_.position = 7.25f;
+  EXPECT_EQ(7.25f, playback_.PlaceToResume().seconds) << "playing: the engine's position";
+  playback_.Stop();
+  engine_.log.clear();
+  playback_.Play();
+  EXPECT_EQ("play", engine_.log.back()) << "a later start begins at the start";
+
+  // Another row moved to before playing does not take the place.
+  playback_.Stop();
+  playback_.ResumeAt(2, 3.0f);
+  playback_.NextSong();
+  engine_.log.clear();
+  playback_.Play();
+  EXPECT_EQ("play", engine_.log.back());
+}
+
+TEST_F(PlaybackTest, AResumePlaceThatNoLongerFitsStartsAsAFreshStart) {
+  AddRows(2);
+  struct Case {
+    const char* label;
+    int row;
+    float seconds;
+    int index;
+    float place_seconds;
+  } cases[] = {
+      {"row past the list", 5, 3.0f, 0, 0.0f},
+      {"no row", -1, 3.0f, 0, 0.0f},
+      {"beyond the song's end", 1, 60.0f, 1, 0.0f},
+      {"at the start", 1, 0.0f, 1, 0.0f},
+  };
+  for (const auto& c : cases) {
+    playback_.ResumeAt(c.row, c.seconds);
+    EXPECT_EQ(c.index, playback_.CurrentIndex()) << c.label;
+    EXPECT_EQ(kStateStopped, engine_.state) << c.label;
+    EXPECT_EQ(c.place_seconds, playback_.PlaceToResume().seconds) << c.label;
+  }
+  list_.RemoveAll();
+  EXPECT_EQ(-1, playback_.PlaceToResume().row) << "an empty list has nothing to resume";
+}
+
 }  // namespace
 }  // namespace melodeck

@@ -277,6 +277,21 @@ TEST_F(ControlMenusTest, WindowMenuOfTheMainWindowGreysDockingAndCloseEndsThePro
   EXPECT_TRUE(IsWindowVisible(main->window())) << "the main window is not hidden, the program ends";
 }
 
+TEST_F(ControlMenusTest, ARightClickOnAWindowThatIsNotTheMainOneOpensItsMenuForIt) {
+  Start(kSkinWithStateButtons);
+  auto* console = static_cast<skin::SkinWindow*>(Object("CONSOLE"));
+  ASSERT_FALSE(console->is_main());
+  KeysIntoMenu keys(form_->Handle(), {VK_ESCAPE});
+  wintest::Click(console->window(), {50, 20}, true);
+  keys.Join();
+  ASSERT_TRUE(keys.MenuShown());
+  // Its Close then hides the console; it is not the player's Quit.
+  EXPECT_EQ(console, form_->Menus().PopupTarget());
+  Send(Id::MWClose);
+  EXPECT_FALSE(QuitPosted());
+  EXPECT_FALSE(IsWindowVisible(console->window()));
+}
+
 TEST_F(ControlMenusTest, WindowMenuActsOnTheWindowItWasOpenedFor) {
   Start(kSkinWithStateButtons);
   auto* console = static_cast<skin::SkinWindow*>(Object("CONSOLE"));

@@ -271,11 +271,11 @@ TEST_F(ControlsE2eTest, AVolumeDragScalesWhatIsPlayedAndIsKept) {
   const double full = Level(WaitForSilence(20s));
   ASSERT_GT(full, 3000);
 
-  // The knob from 100 to 50: 50 one-pixel moves to the left (the first may
-  // only start the count), snapped to the knob's steps of 5 on release.
+  // The knob from 100 to 50: it follows the pointer 40 pixels left along
+  // its 80-pixel track.
   const HWND knob = Object("VOL");
   // Taken above the groove that runs through its middle.
-  wintest::DragInWindow(knob, {Middle(knob).x, 2}, {Middle(knob).x - 50, 2}, 50);
+  wintest::DragInWindow(knob, {Middle(knob).x, 2}, {Middle(knob).x - 40, 2}, 40);
   wintest::ClearCapture();
   Press("PLAYBUTTON");
   const double half = Level(WaitForSilence(20s));
@@ -309,13 +309,13 @@ TEST_F(ControlsE2eTest, TimeDisplayAndPositionSliderDragsMoveWhatIsHeard) {
   EXPECT_TRUE(far_on(heard)) << ::testing::PrintToString(heard);
   EXPECT_FALSE(passed_over(heard)) << ::testing::PrintToString(heard);
 
-  // The same with the position bar: pressed at 10 %, dragged 70 pixels in
-  // ten-pixel moves (of which the first may only start the count): 70 or 80 %.
+  // The same with the position bar: pressed at 10 %, dragged to 150 of its
+  // 200 pixels: the knob under the pointer, 75 %.
   wintest::ClearCapture();
   Press("PLAYBUTTON");
   Press("PLAYBUTTON");
   const HWND bar = Object("POS");
-  wintest::DragInWindow(bar, {20, 5}, {90, 5}, 7);
+  wintest::DragInWindow(bar, {20, 5}, {150, 5}, 13);
   Press("PLAYBUTTON");
   heard = StepsHeard(WaitForSilence(60s));
   EXPECT_TRUE(far_on(heard)) << ::testing::PrintToString(heard);

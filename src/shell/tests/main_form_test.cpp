@@ -110,21 +110,17 @@ TEST_F(MainFormTest, StartupScreenShowsThePictureAndTheLatestText) {
   std::filesystem::create_directories(MELODECK_TEST_TMP_DIR "/shell");
   wintest::SaveBitmap(shown, MELODECK_TEST_TMP_DIR "/shell/splash_screen.bmp");
 
-  // The text is drawn in red in the band along the bottom; above it the picture is untouched.
-  int red = 0;
-  for (int y = 202; y < 236; ++y)
-    for (int x = 16; x < 200; ++x) {
-      uint32_t p = shown.At(x, y);
-      if (((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) ++red;
-    }
-  EXPECT_GT(red, 40);
-  int red_above = 0;
-  for (int y = 0; y < 190; ++y)
-    for (int x = 0; x < 400; ++x) {
-      uint32_t p = shown.At(x, y);
-      if (((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) ++red_above;
-    }
-  EXPECT_EQ(0, red_above);
+  // The text is drawn pale on the dark band below the picture's glowing rule,
+  // and nothing of it reaches above the rule.
+  auto pale = [](uint32_t p) { return ((p >> 16) & 0xFF) > 120 && ((p >> 8) & 0xFF) > 170 && (p & 0xFF) > 170; };
+  int below = 0;
+  for (int y = 219; y < 250; ++y)
+    for (int x = 16; x < 200; ++x) below += pale(shown.At(x, y));
+  EXPECT_GT(below, 40);
+  int above = 0;
+  for (int y = 190; y < 216; ++y)
+    for (int x = 16; x < 200; ++x) above += pale(shown.At(x, y));
+  EXPECT_EQ(0, above);
 }
 
 TEST_F(MainFormTest, MissingPictureFailsOnlyWhenTheStartupScreenIsOn) {

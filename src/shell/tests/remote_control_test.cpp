@@ -45,7 +45,7 @@ TEST(RemoteActions, EachNumberRunsItsActionWithinItsBounds) {
   } cases[] = {
       {0, 50, 100, "Play"},          {1, 50, 100, "Stop"},          {2, 50, 100, "NextSong"},
       {3, 50, 100, "PrevSong"},      {4, 50, 100, "KeepDown"},      {5, 50, 100, "Volume 60"},
-      {5, 995, 100, "Volume 1000"},  {6, 50, 100, "Volume 40"},     {6, 4, 100, "Volume 0"},
+      {5, 95, 100, "Volume 100"},    {5, 100, 100, "Volume 100"},  {6, 50, 100, "Volume 40"},     {6, 4, 100, "Volume 0"},
       {7, 50, 100, "Speed 101"},     {7, 50, 300, "Speed 300"},     {8, 50, 100, "Speed 99"},
       {8, 50, 10, "Speed 10"},       {8, 50, 10.5f, "Speed 10"},    {9, 50, 100, "Player"},
       {12, 50, 100, "ControlEQ"},    {13, 50, 100, "ControlTE"},    {14, 50, 100, "ControlCR"},
@@ -99,8 +99,12 @@ class FakeKeys final : public KeyState {
   bool ControlDown() const override { return control; }
   bool NumpadDown(int digit) const override { return numpad.count(digit) > 0; }
   bool KeyDown(unsigned key) const override { return keys.count(key) > 0; }
+  KeyReading ReadControl() const override { return {control, control_tapped}; }
+  KeyReading ReadNumpad(int digit) const override { return {NumpadDown(digit), tapped.count(digit) > 0}; }
   bool control = false;
+  bool control_tapped = false;
   std::set<int> numpad;
+  std::set<int> tapped;  // went down since the previous poll
   std::set<unsigned> keys;
 };
 
@@ -133,6 +137,41 @@ TEST(HotkeyPoll, EachPressWithControlRunsOnce) {
     for (const Tick& tick : c.ticks) {
       keys.control = tick.control;
       keys.numpad = tick.numpad;
+      std::vector<int> runs;
+      poller.Poll(keys, kDefaultTable, [&runs](int action) { runs.push_back(action); });
+      EXPECT_EQ(tick.runs, runs) << c.label << ", tick " << tick_number++;
+    }
+  }
+}
+
+TEST(HotkeyPoll, ATapBetweenTwoPollsCountsOnce) {
+  struct Tick {
+    bool control, control_tapped;
+    std::set<int> numpad, tapped;
+    std::vector<int> runs;
+  };
+  struct Case {
+    const char* label;
+    std::vector<Tick> ticks;
+  } cases[] = {
+      {"Ctrl held, Numpad4 tapped between polls", {{true, false, {}, {4}, {6}}, {true, false, {}, {}, {}}}},
+      {"two taps of Volume 10- give two steps", {{true, false, {}, {4}, {6}}, {true, false, {}, {4}, {6}}}},
+      {"Ctrl and the key both tapped", {{false, true, {}, {4}, {6}}}},
+      {"a tap without Ctrl: nothing", {{false, false, {}, {4}, {}}}},
+      {"a press seen down, then let go: no second run",
+       {{true, true, {4}, {4}, {6}}, {true, false, {}, {}, {}}}},
+      {"a held key's repeats are no tap when it is let go",
+       {{true, false, {4}, {4}, {6}}, {true, false, {4}, {4}, {}}, {true, false, {}, {4}, {}}}},
+  };
+  for (const Case& c : cases) {
+    HotkeyPoller poller;
+    FakeKeys keys;
+    int tick_number = 0;
+    for (const Tick& tick : c.ticks) {
+      keys.control = tick.control;
+      keys.control_tapped = tick.control_tapped;
+      keys.numpad = tick.numpad;
+      keys.tapped = tick.tapped;
       std::vector<int> runs;
       poller.Poll(keys, kDefaultTable, [&runs](int action) { runs.push_back(action); });
       EXPECT_EQ(tick.runs, runs) << c.label << ", tick " << tick_number++;

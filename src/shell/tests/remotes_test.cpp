@@ -159,6 +159,25 @@ TEST_F(RemotesTest, ControlNumpadHeldForManyTicksRunsOnce) {
   EXPECT_EQ(2u, Calls().size());
 }
 
+TEST_F(RemotesTest, ATapBetweenTwoPollsCountsOnce) {
+  WriteSetting(settings::kUseHotkey, 1);
+  Start();
+  form_->PumpTimer();  // what the keys held before the test is taken
+  Key(VK_LCONTROL, false);
+  // Two quick taps of Ctrl+Numpad2, each pressed and let go between two polls.
+  Key(VK_NUMPAD2, false);
+  Key(VK_NUMPAD2, true);
+  wintest::PumpMessages(30ms);
+  form_->PumpTimer();
+  Key(VK_NUMPAD2, false);
+  Key(VK_NUMPAD2, true);
+  wintest::PumpMessages(30ms);
+  form_->PumpTimer();
+  form_->PumpTimer();
+  Key(VK_LCONTROL, true);
+  EXPECT_EQ((std::vector<std::string>{"Play", "Play"}), Calls());
+}
+
 TEST_F(RemotesTest, MediaKeysRunOneActionPerPress) {
   Start();
   for (unsigned key : kMediaKeys) EXPECT_TRUE(Remote().MediaKeyRegistered(key)) << key;

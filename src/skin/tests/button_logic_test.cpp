@@ -122,5 +122,26 @@ TEST(SkinButtonStates, SlotsAndSavedStates) {
   EXPECT_FALSE(PressedAtStart(Command::Play, 0));
 }
 
+TEST(SkinButtonStates, LitByThePlayersState) {
+  struct Case {
+    const char* label;
+    PlayerStateLight light;
+    int engine_state, own_slot;
+    bool pressed;
+    int slot;
+  } cases[] = {
+      {"pause button while paused", PlayerStateLight::Paused, kStatePaused, 0, false, 1},
+      {"pause button while playing", PlayerStateLight::Paused, kStatePlaying, 0, false, 0},
+      {"play button while playing", PlayerStateLight::Playing, kStatePlaying, 0, false, 1},
+      {"play button while paused", PlayerStateLight::Playing, kStatePaused, 0, false, 0},
+      {"stopped", PlayerStateLight::Playing, kStateStopped, 0, false, 0},
+      {"held down shows the press", PlayerStateLight::Paused, kStateStopped, 1, true, 1},
+      {"a plain button keeps its slot", PlayerStateLight::None, kStatePaused, 2, false, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SlotForPlayerState(c.light, c.engine_state, c.own_slot, c.pressed), c.slot) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace melodeck::skin

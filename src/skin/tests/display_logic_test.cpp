@@ -34,6 +34,15 @@ TEST(TimeDisplay, DigitPlaces) {
   EXPECT_TRUE(TimeDigitBlits(754, Size{9, 12}, 1, 4).empty()) << "a strip without whole digits";
 }
 
+TEST(TimeDisplay, BlinksWhilePaused) {
+  EXPECT_TRUE(TimeHiddenAfterBlinkTick(false, kStatePaused, false));
+  EXPECT_FALSE(TimeHiddenAfterBlinkTick(true, kStatePaused, false)) << "back at the next tick";
+  EXPECT_FALSE(TimeHiddenAfterBlinkTick(false, kStatePlaying, false));
+  EXPECT_FALSE(TimeHiddenAfterBlinkTick(true, kStatePlaying, false)) << "playing again shows it at once";
+  EXPECT_FALSE(TimeHiddenAfterBlinkTick(true, kStateStopped, false));
+  EXPECT_FALSE(TimeHiddenAfterBlinkTick(false, kStatePaused, true)) << "a dragged display shows where it seeks";
+}
+
 TEST(TimeDisplay, ShownSecondsStayInTheSong) {
   EXPECT_EQ(LimitShownSeconds(300.7, 240.9), 240);
   EXPECT_EQ(LimitShownSeconds(-3, 240), 0);

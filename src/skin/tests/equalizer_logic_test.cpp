@@ -121,5 +121,27 @@ TEST(EqualizerPresets, StoredForms) {
   EXPECT_EQ(read.sets[1][16], 0.6f);
 }
 
+TEST(EqualizerDrag, AQuickMoveSetsTheBandsItJumpedOver) {
+  const EqualizerEdit at2{false, 2, 1.0f};
+  const EqualizerEdit at6{false, 6, 1.4f};
+  const std::vector<EqualizerEdit> filled = EditsAlongDrag(at2, at6);
+  ASSERT_EQ(filled.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(filled[i].band, 3 + i);
+    EXPECT_NEAR(filled[i].value, 1.0f + 0.1f * static_cast<float>(i + 1), 1e-6);
+  }
+  const std::vector<EqualizerEdit> back = EditsAlongDrag(at6, at2);
+  ASSERT_EQ(back.size(), 4u);
+  EXPECT_EQ(back.front().band, 5);
+  EXPECT_EQ(back.back().band, 2);
+  EXPECT_EQ(back.back().value, 1.0f);
+
+  const EqualizerEdit preamp{true, 0, 1.2f};
+  EXPECT_EQ(EditsAlongDrag(std::nullopt, at6), std::vector<EqualizerEdit>{at6}) << "the first edit of a drag";
+  EXPECT_EQ(EditsAlongDrag(at2, EqualizerEdit{false, 3, 0.7f}).size(), 1u) << "the next band";
+  EXPECT_EQ(EditsAlongDrag(preamp, at6), std::vector<EqualizerEdit>{at6}) << "from the preamplifier";
+  EXPECT_EQ(EditsAlongDrag(at2, preamp), std::vector<EqualizerEdit>{preamp}) << "to the preamplifier";
+}
+
 }  // namespace
 }  // namespace melodeck::skin

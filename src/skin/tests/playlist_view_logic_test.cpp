@@ -90,6 +90,23 @@ TEST(PlaylistView, Scrolling) {
   EXPECT_EQ(LimitFirstShownRow(5, 0), 0);
 }
 
+TEST(PlaylistView, WheelScrollsThreeRowsANotch) {
+  struct Case {
+    const char* label;
+    int first, notches, count, rows, expected;
+  } cases[] = {
+      {"a notch toward the user: three rows down", 0, -1, 30, 10, 3},
+      {"two notches away: six rows up", 10, 2, 30, 10, 4},
+      {"up stops at the top", 2, 1, 30, 10, 0},
+      {"down stops where the last page is full", 18, -1, 30, 10, 20},
+      {"a list shorter than the view does not move", 0, -3, 5, 10, 0},
+      {"scrolled past the end already: down keeps it", 25, -1, 30, 10, 25},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstRowAfterWheel(c.first, c.notches, c.count, c.rows), c.expected) << c.label;
+  }
+}
+
 TEST(PlaylistView, FollowingMovedRows) {
   EXPECT_EQ(FirstRowAfterPageMove(5, 10), 15);
   EXPECT_EQ(FirstRowAfterPageMove(5, -10), 0);

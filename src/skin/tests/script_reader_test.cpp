@@ -544,6 +544,17 @@ TEST(SkinKindScans, ButtonGroupsAndStates) {
   EXPECT_EQ((*b)["TWICE"].button.group[0], SplitTargetPath("A.D"));
 }
 
+TEST(SkinKindScans, ButtonsLitByThePlayersState) {
+  const auto b = Build("OBJECT P = BUTTON { TYPE = BITMAP | PUSHBUTTON | LITWHENPAUSED ; }\n"
+                       "OBJECT Q = BUTTON { TYPE = LITWHENPLAYING | DOUBLESTATEBUTTON ; }\n"
+                       "OBJECT R = BUTTON { TYPE = PUSHBUTTON ; }");
+  EXPECT_EQ((*b)["P"].button.lit_when, PlayerStateLight::Paused);
+  EXPECT_EQ((*b)["P"].button.behaviour, ButtonBehaviour::Push);
+  EXPECT_EQ((*b)["Q"].button.lit_when, PlayerStateLight::Playing);
+  EXPECT_EQ((*b)["Q"].button.behaviour, ButtonBehaviour::DoubleState);
+  EXPECT_EQ((*b)["R"].button.lit_when, PlayerStateLight::None);
+}
+
 TEST(SkinKindScans, Display) {
   const auto b = Build(
       "OBJECT T = DISPLAY { TYPE = TIME ; GAP_A = 2 ; GAP_B = -4 ; }\n"

@@ -43,21 +43,99 @@ TEST(SliderPointAtValue, KnobCentredOnThePoint) {
   EXPECT_EQ(CentredAt(centre, Size{8, 6}), (Point{56, 2}));
 }
 
-TEST(SliderDrag, OneUnitPerPixelInTheValuesDirection) {
-  SliderDrag drag;
-  // The first move only records where the drag starts.
-  EXPECT_EQ(drag.Move(kRightward, SliderGeometry::Horizontal, 50.0f, Point{300, 300}), 50.0f);
-  EXPECT_EQ(drag.Move(kRightward, SliderGeometry::Horizontal, 50.0f, Point{320, 310}), 70.0f);
-  drag.Reset();
-  drag.Move(kLeftward, SliderGeometry::Horizontal, 50.0f, Point{300, 300});
-  EXPECT_EQ(drag.Move(kLeftward, SliderGeometry::Horizontal, 50.0f, Point{320, 300}), 30.0f)
-      << "a path growing leftward loses value when the mouse goes right";
-  EXPECT_EQ(drag.Move(kLeftward, SliderGeometry::Horizontal, 30.0f, Point{500, 300}), 0.0f) << "clamped";
-
+TEST(SliderDrag, TheKnobStaysUnderThePointer) {
+  // The main skin's position track: 392 pixels for 0...100.
+  const std::vector<WayPoint> track{{24, 116, 0.0f}, {416, 116, 100.0f}};
+  const std::vector<WayPoint> balance{{335, 84, -100.0f}, {419, 84, 100.0f}};
   const std::vector<WayPoint> upward{{5, 100, 0.0f}, {5, 0, 100.0f}};
-  drag.Reset();
-  drag.Move(upward, SliderGeometry::VerticalRect, 10.0f, Point{0, 50});
-  EXPECT_EQ(drag.Move(upward, SliderGeometry::VerticalRect, 10.0f, Point{99, 45}), 15.0f);
+  struct Case {
+    const char* label;
+    const std::vector<WayPoint>* path;
+    SliderGeometry geometry;
+    Point pointer;
+    float value;
+  } cases[] = {
+      {"a quarter along the track", &track, SliderGeometry::Horizontal, {122, 300}, 25.0f},
+      {"y does not matter on a horizontal track", &track, SliderGeometry::Horizontal, {122, -40}, 25.0f},
+      {"left of the track", &track, SliderGeometry::Horizontal, {3, 116}, 0.0f},
+      {"right of the track", &track, SliderGeometry::Horizontal, {900, 116}, 100.0f},
+      {"balance: the middle is centred", &balance, SliderGeometry::Horizontal, {377, 84}, 0.0f},
+      {"balance: 47 pixels from the left end", &balance, SliderGeometry::Horizontal, {382, 84}, 11.904762f},
+      {"a vertical path growing upward", &upward, SliderGeometry::VerticalRect, {99, 25}, 75.0f},
+  };
+  for (const auto& c : cases) {
+    const float value = ValueUnderPointer(*c.path, c.geometry, c.pointer, 40.0f);
+    EXPECT_FLOAT_EQ(value, c.value) << c.label;
+    // Where the knob is drawn for that value is where the pointer is.
+    if (c.value > c.path->front().value && c.value < c.path->back().value && !IsVerticalSlider(c.geometry)) {
+      EXPECT_NEAR(PointAtValue(*c.path, value)->x, c.pointer.x, 1.0 + 392.0 / 100) << c.label;
+    }
+  }
+  // 131 pixels right of 0:44 on a 3:00 song is a minute on, not the end.
+  const float from = 44.0f / 180.0f * 100.0f;
+  const int x = PointAtValue(track, from)->x + 131;
+  EXPECT_NEAR(ValueUnderPointer(track, SliderGeometry::Horizontal, {x, 116}, from) / 100.0f * 180.0f,
+              44.0 + 131.0 * 180 / 392, 1.0);
+  EXPECT_EQ(ValueUnderPointer({}, SliderGeometry::Horizontal, {5, 5}, 40.0f), 40.0f) << "no path";
+}
+
+TEST(SliderDrag, APressOnTheTrackBelongsToTheKnob) {
+  const std::vector<WayPoint> track{{24, 116, 0.0f}, {416, 116, 100.0f}};
+  const Size knob{14, 12};
+  struct Case {
+    const char* label;
+    Point point;
+    bool on_track;
+  } cases[] = {
+      {"on the path", {200, 116}, true},
+      {"where a knob at the start reaches", {17, 110}, true},
+      {"where a knob at the end reaches", {422, 121}, true},
+      {"right of every knob place", {423, 116}, false},
+      {"left of every knob place", {16, 116}, false},
+      {"above the band", {200, 109}, false},
+      {"below the band", {200, 122}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PressOnKnobTrack(track, knob, c.point), c.on_track) << c.label;
+  EXPECT_FALSE(PressOnKnobTrack({}, knob, {0, 0})) << "no path";
+}
+
+TEST(SliderWheel, StepsByTheCommandsUnits) {
+  const std::vector<WayPoint> percent{{0, 0, 0.0f}, {100, 0, 100.0f}};
+  const std::vector<WayPoint> pan{{0, 0, -100.0f}, {100, 0, 100.0f}};
+  const std::vector<WayPoint> speed{{0, 0, 10.0f}, {100, 0, 200.0f}};
+  struct Case {
+    const char* label;
+    Command command;
+    const std::vector<WayPoint>* path;
+    float value;
+    int notches;
+    std::optional<float> after;
+  } cases[] = {
+      {"volume up", Command::Volume, &percent, 50.0f, 1, 55.0f},
+      {"volume down two notches", Command::Volume, &percent, 50.0f, -2, 40.0f},
+      {"volume stops at 100", Command::Volume, &percent, 98.0f, 1, 100.0f},
+      {"pan", Command::Pan, &pan, -95.0f, -1, -100.0f},
+      {"speed", Command::Speed, &speed, 100.0f, 1, 110.0f},
+      {"position: 5 s of a 200 s song", Command::Position, &percent, 50.0f, 1, 52.5f},
+      {"position back", Command::Position, &percent, 1.0f, -1, 0.0f},
+      {"scroll sliders scroll their view instead", Command::ScrollPlaylist, &percent, 50.0f, 1, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ValueAfterWheel(c.command, c.value, c.notches, *c.path, 200.0), c.after) << c.label;
+  }
+  EXPECT_EQ(ValueAfterWheel(Command::Position, 50.0f, 1, percent, 0.0), std::nullopt) << "no song";
+  EXPECT_EQ(ValueAfterWheel(Command::Volume, 50.0f, 1, {}, 0.0), std::nullopt) << "no path";
+}
+
+TEST(SliderWheel, NotchesAddUpFromSmallDeltas) {
+  WheelNotches wheel;
+  EXPECT_EQ(wheel.Add(120), 1);
+  EXPECT_EQ(wheel.Add(-240), -2);
+  EXPECT_EQ(wheel.Add(40), 0);
+  EXPECT_EQ(wheel.Add(40), 0);
+  EXPECT_EQ(wheel.Add(40), 1) << "three thirds of a notch";
+  EXPECT_EQ(wheel.Add(-60), 0);
+  EXPECT_EQ(wheel.Add(-60), -1);
 }
 
 TEST(SliderPress, RectangleSliderPointSelectsTheValue) {

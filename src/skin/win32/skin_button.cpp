@@ -36,7 +36,26 @@ void SkinButton::Build(const ObjectBlock& block) {
   if (common_.popup.empty()) {
     if (const char* popup = DefaultButtonPopup(c)) common_.popup = popup;
   }
+  if (button_.lit_when != PlayerStateLight::None && window()) {
+    SetTimer(window(), kPlayerStateTimer, kPlayerStatePeriodMs, nullptr);
+    ShowPlayerState(state_slot());
+  }
   if (visible_) ShowObject();
+}
+
+void SkinButton::ShowPlayerState(int own_slot) {
+  const int slot = SlotForPlayerState(button_.lit_when, host().EngineInt(pvState), own_slot, pressed_);
+  if (slot == state_slot()) return;
+  SetStateSlot(slot);
+  PaintObject(true);
+}
+
+LRESULT SkinButton::OnKindMessage(const forms::Message& m) {
+  if (m.id == WM_TIMER && m.wparam == kPlayerStateTimer) {
+    ShowPlayerState(pressed_ ? state_slot() : SlotForState(command_state()));
+    return 0;
+  }
+  return DefaultHandler(m);
 }
 
 void SkinButton::SaveState() {
@@ -105,6 +124,7 @@ void SkinButton::Carry(const ButtonActions& actions) {
       case ButtonActionKind::ShowSlot:
         SetStateSlot(a.slot);
         PaintObject(true);
+        if (button_.lit_when != PlayerStateLight::None) ShowPlayerState(a.slot);
         break;
     }
   }

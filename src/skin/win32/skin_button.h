@@ -17,6 +17,10 @@ class SkinEqualizer;
 // the actions.
 class SkinButton : public SkinObject {
  public:
+  // A LITWHENPLAYING / LITWHENPAUSED button looks at the player this often.
+  static constexpr UINT_PTR kPlayerStateTimer = 8;
+  static constexpr UINT kPlayerStatePeriodMs = 200;
+
   SkinButton(SkinSet& set, std::string name, SkinObject* parent);
   ~SkinButton() override;
 
@@ -37,9 +41,13 @@ class SkinButton : public SkinObject {
   LRESULT OnLeftButtonDown(const forms::Message& m) override;
   LRESULT OnLeftButtonDoubleClick(const forms::Message& m) override;
   LRESULT OnLeftButtonUp(const forms::Message& m) override;
+  LRESULT OnKindMessage(const forms::Message& m) override;
 
  private:
   void Press();
+  // Shows the slot the player's state gives a LITWHENPLAYING / LITWHENPAUSED
+  // button, starting from `own_slot`.
+  void ShowPlayerState(int own_slot);
   void ForEachEqualizer(const std::function<void(SkinEqualizer&)>& action);
   void Carry(const ButtonActions& actions);
   ButtonState LogicState() const;

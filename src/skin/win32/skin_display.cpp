@@ -74,7 +74,10 @@ void SkinDisplay::Finish() {
     CutParentBackground();
     if (picture(state_slot())) common_.draw_type = DrawType::Bitmap;
   }
-  if (display_.type == DisplayType::Time) under_time_ = ParentBackgroundPicture();
+  if (display_.type == DisplayType::Time) {
+    under_time_ = ParentBackgroundPicture();
+    if (window()) SetTimer(window(), kBlinkTimer, kBlinkPeriodMs, nullptr);
+  }
   TakePlace();
   if (display_.type == DisplayType::Wave) BindPlugin();
   if (common_.popup.empty()) {
@@ -187,7 +190,7 @@ void SkinDisplay::PaintTime(HDC dc) const {
     FillRect(dc, common_.width, common_.height, common_.brush_colour);
   }
   const Picture& strip = picture(state_slot());
-  if (!strip) return;
+  if (!strip || time_hidden_) return;
   CopyPicture(set(), dc, strip, TimeDigitBlits(shown_seconds_, strip.size, display_.gap_a, display_.gap_b));
 }
 
@@ -418,6 +421,14 @@ LRESULT SkinDisplay::OnLeftButtonUp(const forms::Message& m) {
 LRESULT SkinDisplay::OnKindMessage(const forms::Message& m) {
   switch (m.id) {
     case WM_TIMER:
+      if (m.wparam == kBlinkTimer) {
+        const bool hidden = TimeHiddenAfterBlinkTick(time_hidden_, host().EngineInt(pvState), dragging());
+        if (hidden != time_hidden_) {
+          time_hidden_ = hidden;
+          if (IsShown()) PaintObject(true);
+        }
+        return 0;
+      }
       if (m.wparam != kScrollTimer) break;
       if (scroll_timer_on_ && IsShown()) {
         scroll_offset_ = AdvanceScroll(scroll_offset_, kScrollStepPixels, text_extent_.cx);

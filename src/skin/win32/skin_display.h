@@ -22,6 +22,9 @@ class SkinDisplay : public SkinObject {
   // 25 pixels a second in steps of two: half the wake-ups of single-pixel steps.
   static constexpr UINT kScrollPeriodMs = 80;
   static constexpr int kScrollStepPixels = 2;
+  // A time display blinks while the player is paused, at this pace.
+  static constexpr UINT_PTR kBlinkTimer = 9;
+  static constexpr UINT kBlinkPeriodMs = 500;
 
   SkinDisplay(SkinSet& set, std::string name, SkinObject* parent);
   ~SkinDisplay() override;
@@ -101,6 +104,7 @@ class SkinDisplay : public SkinObject {
   HGDIOBJ scroll_dc_font_ = nullptr;
   // time
   int shown_seconds_ = 0;
+  bool time_hidden_ = false;  // the blink's off phase
   // What the parent shows under the digits (a separator between them, say).
   Picture under_time_;
   int drag_start_seconds_ = 0;

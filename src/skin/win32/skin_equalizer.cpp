@@ -116,6 +116,7 @@ void SkinEqualizer::Press(const forms::Message& m) {
   if (!EqualizerHasBands(BandArea())) return;
   SetPopupOpen(true);
   SetCapture(window());
+  last_edit_.reset();
   Edit(m);
 }
 
@@ -123,7 +124,8 @@ void SkinEqualizer::Edit(const forms::Message& m) {
   if (!popup_open()) return;
   const auto edit = EditAtPoint(BandArea(), LOWORD(m.lparam), HIWORD(m.lparam), static_cast<unsigned>(m.wparam));
   if (!edit) return;
-  presets_.Apply(*edit);
+  for (const EqualizerEdit& each : EditsAlongDrag(last_edit_, *edit)) presets_.Apply(each);
+  last_edit_ = edit;
   PaintObject(true);
   SendPreset();
 }

@@ -42,6 +42,7 @@ class SkinEqualizer : public SkinObject {
   Size BandArea() const { return {common_.width, common_.height}; }
 
   EqualizerPresets presets_;
+  std::optional<EqualizerEdit> last_edit_;  // the drag's previous edit
   EqualizerColours colours_;
   bool saved_ = false;
 };

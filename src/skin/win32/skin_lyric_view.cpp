@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "skin/win32/skin_display.h"
 #include "skin/win32/skin_host.h"
 #include "skin/win32/skin_set.h"
@@ -103,9 +105,18 @@ void SkinLyricView::PaintContent(HDC dc) const {
   const tagMusicInformation* song = host().CurrentSong();
   if (song) {
     const std::string header = LyricHeaderText(song->Title, song->Artist);
-    RECT box{kTextMargin, 0, w, 2 * fs};
     SetTextColor(dc, common_.font_colour);
-    DrawTextA(dc, header.data(), static_cast<int>(header.size()), &box, DT_LEFT | DT_TOP | DT_EXPANDTABS | DT_NOPREFIX);
+    // Its two lines are spaced as the lyric rows are, within the header's three font heights.
+    const int pitch = std::max(fs, std::min(row_height_, 3 * fs / 2));
+    std::string_view rest = header;
+    for (int line = 0; line < 2 && !rest.empty(); ++line) {
+      const std::size_t end = rest.find("\r\n");
+      const std::string_view text = rest.substr(0, end);
+      RECT box{kTextMargin, line * pitch, w, line * pitch + pitch};
+      DrawTextA(dc, text.data(), static_cast<int>(text.size()), &box,
+                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX | DT_END_ELLIPSIS);
+      rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 2);
+    }
   }
   PaintLines(dc, Plan(LyricDrawKind::Full));
 }
@@ -145,6 +156,12 @@ void SkinLyricView::ScrollTo(int top) {
   view_.top = top;
   if (window() && IsShown()) PaintObject(true);
   SyncScrollSlider();
+}
+
+bool SkinLyricView::OnWheel(int notches) {
+  const int top = FirstRowAfterWheel(view_.top, notches, LineCount(), visible_rows());
+  if (top != view_.top) ScrollTo(top);
+  return true;
 }
 
 void SkinLyricView::RunCommand(Command command) {

@@ -36,6 +36,7 @@ class SkinLyricView : public ScrollLinkedView {
   void RunCommand(Command command);
   void SyncScrollSlider();
   void ScrollFromSlider(float percent) override;
+  bool OnWheel(int notches) override;
 
  protected:
   LRESULT OnLeftButtonDown(const forms::Message& m) override;

@@ -124,6 +124,8 @@ LRESULT SkinObject::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return OnRightButtonDown(m);
     case WM_RBUTTONUP:
       return OnRightButtonUp(m);
+    case WM_MOUSEWHEEL:
+      return RouteWheel(m);
     default:
       return OnKindMessage(m);
   }
@@ -171,10 +173,24 @@ LRESULT SkinObject::OnLeftButtonUp(const forms::Message& m) { return DefaultHand
 LRESULT SkinObject::OnRightButtonUp(const forms::Message& m) { return DefaultHandler(m); }
 LRESULT SkinObject::OnKindMessage(const forms::Message& m) { return DefaultHandler(m); }
 
+LRESULT SkinObject::RouteWheel(const forms::Message& m) {
+  const int notches = set_.Places().wheel.Add(GET_WHEEL_DELTA_WPARAM(m.wparam));
+  if (notches == 0) return 0;
+  const POINT at{GET_X_LPARAM(m.lparam), GET_Y_LPARAM(m.lparam)};
+  for (HWND w = WindowFromPoint(at); w; w = GetParent(w)) {
+    SkinObject* object = set_.FindByWindow(w);
+    if (!object) return 0;  // not over the skin
+    if (object->IsShown() && object->OnWheel(notches)) return 0;
+  }
+  return 0;
+}
+
 LRESULT SkinObject::OnRightButtonDown(const forms::Message&) {
   if (!popup_open_ && !common_.popup.empty()) {
     const Point at = PopupMenuPoint(set_.services().CursorPosition());
-    SkinObject* owner = set_.main_window();
+    // The window clicked in is the one its window menu acts on.
+    SkinObject* root = RootObject();
+    SkinObject* owner = root->kind() == ObjectKind::Window ? root : set_.main_window();
     host().OpenPopup(at, common_.popup, owner ? owner : this);
   }
   return 0;

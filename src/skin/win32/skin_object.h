@@ -117,6 +117,10 @@ class SkinObject : public forms::Window, public ScriptNode, protected CommonScan
   // the parent shows no picture there.
   Picture ParentBackgroundPicture() const;
 
+  // Wheel notches over the object (positive: turned away from the user);
+  // false when the object does nothing with them, so its parent may.
+  virtual bool OnWheel(int /*notches*/) { return false; }
+
   // Hands each message to its named handler; a panel passes its mouse
   // messages on to its window through here.
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -143,6 +147,9 @@ class SkinObject : public forms::Window, public ScriptNode, protected CommonScan
   virtual LRESULT OnLeftButtonUp(const forms::Message& m);
   virtual LRESULT OnRightButtonDown(const forms::Message& m);
   virtual LRESULT OnRightButtonUp(const forms::Message& m);
+  // The wheel goes to the focused window; it is handed to the object under
+  // the pointer, then to its parents until one takes it.
+  LRESULT RouteWheel(const forms::Message& m);
   // Messages only some kinds answer (moves, timers, system commands, ...).
   virtual LRESULT OnKindMessage(const forms::Message& m);
   // INFO displays keep the skin's font whatever the interface font is.

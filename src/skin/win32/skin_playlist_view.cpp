@@ -66,7 +66,11 @@ void SkinPlaylistView::PaintContent(HDC dc) const {
     SetTextColor(dc, row == playing ? properties_.active_colour : common_.font_colour);
     // The whole row takes the background, so a selection reads as a bar.
     const RECT box{1, y, w - 1, y + row_height_};
-    ExtTextOutA(dc, 2, y, ETO_CLIPPED | ETO_OPAQUE, &box, text.data(), static_cast<UINT>(text.size()), nullptr);
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &box, "", 0, nullptr);
+    // A row too long for the view ends in an ellipsis, never mid-letter.
+    RECT text_box{2, y, w - 2, y + row_height_};
+    DrawTextA(dc, text.data(), static_cast<int>(text.size()), &text_box,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
 }
 
@@ -92,6 +96,11 @@ void SkinPlaylistView::ScrollFromSlider(float percent) {
   if (top == first_shown_) return;
   first_shown_ = top;
   if (IsShown()) PaintObject(true);
+}
+
+bool SkinPlaylistView::OnWheel(int notches) {
+  ScrollTo(FirstRowAfterWheel(first_shown_, notches, EntryCount(), rows_per_page()));
+  return true;
 }
 
 void SkinPlaylistView::MoveSelection(int step) {

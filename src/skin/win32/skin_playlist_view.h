@@ -30,6 +30,7 @@ class SkinPlaylistView : public ScrollLinkedView {
   // The linked scroll slider shows the first shown row.
   void SyncScrollSlider();
   void ScrollFromSlider(float percent) override;
+  bool OnWheel(int notches) override;
 
  protected:
   LRESULT OnMouseMove(const forms::Message& m) override;

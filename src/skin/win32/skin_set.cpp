@@ -146,6 +146,12 @@ bool SkinSet::OpenNamedWindow(const std::string& name) {
     }
   }
   if (!window) return false;
+  if (static_cast<SkinWindow*>(window)->mode() == WindowMode::Docking) {
+    // A docked window belongs beside the window it follows: raised there, not moved.
+    window->ShowObject();
+    SetWindowPos(window->window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    return true;
+  }
   const Size screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   const Rect r = window->rect();
   const Point place = PlacePopupWindow(services_->CursorPosition(), screen, r);
@@ -153,6 +159,14 @@ bool SkinSet::OpenNamedWindow(const std::string& name) {
   window->ShowObject();
   SetWindowPos(window->window(), HWND_TOPMOST, place.x, place.y, r.width, r.height, SWP_SHOWWINDOW);
   return true;
+}
+
+SkinObject* SkinSet::FindByWindow(HWND window) const {
+  if (!window) return nullptr;
+  for (const auto& o : owned_) {
+    if (o->window() == window) return o.get();
+  }
+  return nullptr;
 }
 
 void SkinSet::MoveDockedWindows(SkinWindow* moving, Point offset) {

@@ -37,8 +37,8 @@ struct ControlPlaces {
   ObjectPlaces<SkinDisplay> info;
   ObjectPlaces<SkinDisplay> wave;
   ObjectPlaces<SkinSlider> position;
-  // The previous cursor position of a slider drag.
-  SliderDrag slider_drag;
+  // Wheel turns not yet making a whole notch.
+  WheelNotches wheel;
   // Blocks passed over while the plug-ins' drawing falls behind.
   WaveFeedPacer wave_pacer;
   // Set once a wave display's plug-in could not be loaded: the program ends,
@@ -88,10 +88,13 @@ class SkinSet : public ObjectFactory {
   void BroadcastCommand(bool run, const std::string& name, uint32_t value, int state);
   void RelayoutChildren(SkinObject* object, int dx, int dy);
   // A popup naming a skin window: the top-level window of that name opens
-  // at the cursor, topmost. False when there is none.
+  // at the cursor, topmost; a docked one is shown and raised where it is.
+  // False when there is none.
   bool OpenNamedWindow(const std::string& name);
   void MoveDockedWindows(SkinWindow* moving, Point offset);
   std::optional<std::size_t> IndexOf(const SkinObject* object) const;
+  // The object whose window this is; null for any other window.
+  SkinObject* FindByWindow(HWND window) const;
 
   ControlPlaces& Places() { return places_; }
   // What drawing costs while a song plays, for the benchmarks.

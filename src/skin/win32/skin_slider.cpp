@@ -21,7 +21,6 @@ SkinSlider::SkinSlider(SkinSet& set, std::string name, SkinObject* parent)
 
 SkinSlider::~SkinSlider() {
   SaveValue();
-  if (cursor_hidden_) ShowCursor(TRUE);
   set().Places().position.Release(this);
 }
 
@@ -69,8 +68,9 @@ void SkinSlider::TakeValue(float value) {
 
 void SkinSlider::SetValue(float value) { ReceiveBroadcast(true, Bits(value), command_state()); }
 
-void SkinSlider::LinkScrolledView(ScrolledView& view, SkinObject& /*view_object*/, Command value_name) {
+void SkinSlider::LinkScrolledView(ScrolledView& view, SkinObject& view_object, Command value_name) {
   scrolled_view_ = &view;
+  scrolled_object_ = &view_object;
   common_.function = CommandName(value_name);
 }
 
@@ -212,10 +212,28 @@ LRESULT SkinSlider::OnSize(const forms::Message& m) {
   return result;
 }
 
-Point SkinSlider::WindowCentreOnScreen() const {
-  RECT r{};
-  GetWindowRect(window(), &r);
-  return {static_cast<int>(r.left + (r.right - r.left) / 2), static_cast<int>(r.top + (r.bottom - r.top) / 2)};
+Point SkinSlider::PointerOnPath() const {
+  const Point cursor = MessageCursor();
+  POINT p{cursor.x, cursor.y};
+  HWND frame = IsKnobSlider(slider_.geometry) ? GetParent(window()) : window();
+  if (frame) ScreenToClient(frame, &p);
+  return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
+
+bool SkinSlider::OnWheel(int notches) {
+  if (dragging()) return true;
+  const Command c = command();
+  if (c == Command::ScrollPlaylist || c == Command::ScrollLyric) {
+    SkinObject* view = scrolled_object_ ? scrolled_object_ : Target();
+    return view && view != this && view->OnWheel(notches);
+  }
+  const std::optional<float> after = ValueAfterWheel(c, value_, notches, path(), host().EngineFloat(pvLength));
+  if (!after) return false;
+  // A seek keeps its fraction of a unit: five seconds stay five seconds.
+  TakeValue(c == Command::Position ? *after : SnapToResolution(*after, slider_.resolution));
+  ApplySliderCommand();
+  Broadcast(false);
+  return true;
 }
 
 void SkinSlider::Broadcast(bool run) {
@@ -232,14 +250,8 @@ LRESULT SkinSlider::OnLeftButtonDown(const forms::Message& m) {
   if (slider_.way_point_count < 1) return 0;
   SetPopupOpen(true);
   SetCapture(window());
-  if (!cursor_hidden_) {
-    ShowCursor(FALSE);
-    cursor_hidden_ = true;
-  }
-  set().Places().slider_drag.Reset();
   if (IsKnobSlider(slider_.geometry)) {
-    const Point centre = WindowCentreOnScreen();
-    SetCursorPos(centre.x, centre.y);
+    // The value waits for the first move: a click on the knob seeks nowhere.
     SetStateSlot(kPressedKnobSlot);
     PaintObject(true);
   } else {
@@ -251,10 +263,27 @@ LRESULT SkinSlider::OnLeftButtonDown(const forms::Message& m) {
   return 0;
 }
 
+bool SkinSlider::TakeTrackPress(Point in_parent) {
+  if (!IsKnobSlider(slider_.geometry) || slider_.way_point_count < 1 || dragging() || !IsShown()) return false;
+  if (!PressOnKnobTrack(path(), {common_.width, common_.height}, in_parent)) return false;
+  SetPopupOpen(true);
+  SetCapture(window());
+  SetStateSlot(kPressedKnobSlot);
+  PaintObject(true);
+  TakeValue(ValueUnderPointer(path(), slider_.geometry, in_parent, value_));
+  if (DragAppliesOnlyHere(command())) {
+    ApplySliderCommand();
+    Broadcast(false);
+  } else {
+    Broadcast(true);
+  }
+  return true;
+}
+
 LRESULT SkinSlider::OnMouseMove(const forms::Message& m) {
   if (slider_.way_point_count < 1 || !dragging()) return DefaultHandler(m);
-  const float moved = set().Places().slider_drag.Move(path(), slider_.geometry, value_, MessageCursor());
-  TakeValue(moved);
+  // The knob's centre follows the pointer along the path.
+  TakeValue(ValueUnderPointer(path(), slider_.geometry, PointerOnPath(), value_));
   if (DragAppliesOnlyHere(command())) {
     ApplySliderCommand();
     Broadcast(false);
@@ -287,25 +316,13 @@ void SkinSlider::EndDrag() {
   Broadcast(false);
   host().ShowCurrentSongInfo();
   if (IsKnobSlider(slider_.geometry)) {
-    const Point centre = WindowCentreOnScreen();
-    SetCursorPos(centre.x, centre.y);
     SetStateSlot(kKnobSlot);
     PaintObject(true);
   } else {
-    if (const std::optional<Point> at = PointAtValue(path(), value_)) {
-      POINT p{at->x, at->y};
-      ClientToScreen(window(), &p);
-      SetCursorPos(p.x, p.y);
-    }
     knob_slot_ = kKnobSlot;
     DrawSlider();
   }
-  if (cursor_hidden_) {
-    ShowCursor(TRUE);
-    cursor_hidden_ = false;
-  }
   if (GetCapture() == window()) ReleaseCapture();
-  set().Places().slider_drag.Reset();
   PurgeMouseMessages();
 }
 

@@ -56,6 +56,13 @@ class SkinSlider : public SkinObject, public ScrollSlider {
   void LinkScrolledView(ScrolledView& view, SkinObject& view_object, Command value_name) override;
   void ShowScrollValue(float percent) override;
 
+  // A press its parent received on the knob's track (the knob had moved on
+  // from under it): the drag starts as on the knob, the knob under the pointer.
+  bool TakeTrackPress(Point in_parent);
+
+  // Steps the value by the unit its commands use; a scroll slider scrolls its view.
+  bool OnWheel(int notches) override;
+
  protected:
   LRESULT OnSize(const forms::Message& m) override;
   LRESULT OnMouseMove(const forms::Message& m) override;
@@ -70,16 +77,18 @@ class SkinSlider : public SkinObject, public ScrollSlider {
   void EndDrag();
   void Broadcast(bool run);
   void TakeValue(float value);
-  Point WindowCentreOnScreen() const;
+  // The pointer in the coordinates of the way points: the parent's client
+  // area for a knob, the slider's own for a rectangle.
+  Point PointerOnPath() const;
 
   SliderProperties slider_;
   SliderProperties scripted_;
   Size scripted_size_;
   float value_ = 0.0f;
   ScrolledView* scrolled_view_ = nullptr;
+  SkinObject* scrolled_object_ = nullptr;
   int knob_slot_ = kKnobSlot;
   bool saved_ = false;
-  bool cursor_hidden_ = false;
 };
 
 }  // namespace melodeck::skin

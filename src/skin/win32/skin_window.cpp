@@ -8,6 +8,7 @@
 #include "skin/win32/skin_display.h"
 #include "skin/win32/skin_host.h"
 #include "skin/win32/skin_set.h"
+#include "skin/win32/skin_slider.h"
 
 namespace melodeck::skin {
 namespace {
@@ -106,7 +107,9 @@ Size SkinWindow::TileCell() const {
 }
 
 void SkinWindow::Build(const ObjectBlock& block) {
-  CreateObjectWindow(WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX);
+  // The frame never paints over its objects: after a resize they would be
+  // covered where the newly shown part of the frame is painted.
+  CreateObjectWindow(WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN);
   if (!set().main_window()) {
     set().SetMainWindow(this);
     main_ = true;
@@ -433,7 +436,7 @@ void SkinWindow::SetFullScreen(bool on) {
 }
 
 void SkinWindow::AutoHideTick() {
-  // The window menu is always opened for the main window.
+  // A menu opened from a button's popup may name the main window as its owner.
   const SkinWindow* owner = set().main_window();
   const bool popup_open = popup_open_ || (owner && owner->popup_open());
   const Point cursor = set().services().CursorPosition();
@@ -525,6 +528,17 @@ void SkinWindow::EndDrag() {
   PurgeMouseMessages();
 }
 
+LRESULT SkinWindow::OnSize(const forms::Message& m) {
+  const Size before{common_.last_width, common_.last_height};
+  const LRESULT result = SkinObject::OnSize(m);
+  // A tiled frame draws its edges and corners where the size puts them: the
+  // old edges inside the window are painted over, not only the new part.
+  if (m.wparam == SIZE_RESTORED && (before.width != common_.last_width || before.height != common_.last_height)) {
+    InvalidateRect(window(), nullptr, FALSE);
+  }
+  return result;
+}
+
 LRESULT SkinWindow::OnRightButtonDown(const forms::Message& m) {
   if (drag_ == DragOperation::None) return SkinObject::OnRightButtonDown(m);
   EndDrag();
@@ -551,6 +565,18 @@ LRESULT SkinWindow::OnMouseMove(const forms::Message&) {
 }
 
 LRESULT SkinWindow::OnLeftButtonDown(const forms::Message&) {
+  // The position knob moves on while a song plays: a press aimed at it may
+  // land beside it, on the window. It is the knob's, not a window drag.
+  // (A panel hands its presses on in its own coordinates: the cursor tells.)
+  const Point cursor = MessageCursor();
+  POINT client{cursor.x, cursor.y};
+  ScreenToClient(window(), &client);
+  const Point at{static_cast<int>(client.x), static_cast<int>(client.y)};
+  for (std::size_t i = 0; i < set().count(); ++i) {
+    SkinObject* o = set().at(i);
+    if (o->parent() != this || o->kind() != ObjectKind::Slider) continue;
+    if (static_cast<SkinSlider*>(o)->TakeTrackPress(at)) return 0;
+  }
   StartDrag(set().services().CursorPosition());
   return 0;
 }

@@ -52,6 +52,7 @@ class SkinWindow : public SkinObject {
   void MoveBy(Point offset);
 
  protected:
+  LRESULT OnSize(const forms::Message& m) override;
   LRESULT OnMouseMove(const forms::Message& m) override;
   LRESULT OnLeftButtonDown(const forms::Message& m) override;
   LRESULT OnLeftButtonUp(const forms::Message& m) override;

@@ -113,9 +113,9 @@ OBJECT MAIN = WINDOW {
   ScreenToClient(set.main_window()->window(), &client);
   EXPECT_EQ(client.x, 76) << "the knob window itself moved";
 
-  // A real drag of 21 one-pixel moves to the right: 20 or 21 units (the
-  // press puts the cursor on the knob's centre, and whether that makes a move
-  // of its own is the system's), snapped to 5s on release; VOL2 follows.
+  // A real drag 21 pixels to the right along a track of one unit a pixel:
+  // the knob's centre stays under the pointer (91), snapped to 5s on
+  // release; VOL2 follows.
   const HWND knob = vol.window();
   wintest::DragInWindow(knob, CentreOf(knob), {CentreOf(knob).x + 21, CentreOf(knob).y}, 21);
   EXPECT_FALSE(vol.dragging());
@@ -131,9 +131,39 @@ OBJECT MAIN = WINDOW {
   EXPECT_GE(leftward.slider_value(), 29.0f);
   EXPECT_LE(leftward.slider_value(), 30.0f);
 
+  // SPD runs 190 units over 60 pixels upward: 30 pixels down from the top
+  // of its track is half way, 105, however many units that is a pixel.
+  SkinSlider& spd = Slider(set, "SPD");
+  wintest::DragInWindow(spd.window(), CentreOf(spd.window()), {CentreOf(spd.window()).x, CentreOf(spd.window()).y + 30},
+                        10);
+  EXPECT_EQ(spd.slider_value(), 105.0f);
+  EXPECT_EQ(host_.LastSet(psSpeed), 105.0f);
+
+  // A press on the window beside the knob, on its track (the knob had moved
+  // on from under the pointer), is the knob's: the window stays put.
+  RECT main_before{};
+  GetWindowRect(set.main_window()->window(), &main_before);
+  wintest::DragInWindow(set.main_window()->window(), {30, 20}, {40, 20}, 2);
+  EXPECT_EQ(vol.slider_value(), 30.0f);
+  EXPECT_EQ(host_.LastSet(psVolume), 30.0f);
+  RECT main_after{};
+  GetWindowRect(set.main_window()->window(), &main_after);
+  EXPECT_EQ(main_after.left, main_before.left);
+
+  // The wheel over a knob: 5 a notch for the volume, whichever window has the focus.
+  const POINT over_vol2 = wintest::ScreenPoint(Slider(set, "VOL2").window(), {4, 4});
+  wintest::MoveCursorTo(over_vol2);
+  SendMessageA(set.main_window()->window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+               MAKELPARAM(over_vol2.x, over_vol2.y));
+  EXPECT_EQ(vol.slider_value(), 35.0f);
+  EXPECT_EQ(host_.LastSet(psVolume), 35.0f);
+  SendMessageA(set.main_window()->window(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)),
+               MAKELPARAM(over_vol2.x, over_vol2.y));
+  EXPECT_EQ(vol.slider_value(), 25.0f);
+
   set.DestroyAll();
-  EXPECT_EQ(ReadIntSetting(settings::kSectionPlayer, "SliderVolume", -1, false), 90);
-  EXPECT_EQ(ReadIntSetting(settings::kSectionPlayer, "SliderSpeed", -1, false), 200);
+  EXPECT_EQ(ReadIntSetting(settings::kSectionPlayer, "SliderVolume", -1, false), 25);
+  EXPECT_EQ(ReadIntSetting(settings::kSectionPlayer, "SliderSpeed", -1, false), 105);
 }
 
 TEST_F(SkinControlsTest, RectangleSliderDrawsItsCellsAndKnobAndAPressSeeks) {
