@@ -5,11 +5,18 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "forms/handles.h"
 #include "setup/setup_logic.h"
 
 namespace melodeck::setup {
+
+// Installs Data from setup_folder into target and registers it. With owner,
+// asks and tells through message boxes and starts the player as the desktop's
+// user; silent, asks nothing (a question's answer is a failure) and starts
+// nothing. Returns one of the kExit codes.
+int InstallInto(const std::string& setup_folder, const std::string& target, HWND owner, bool silent);
 
 class SetupWindow {
  public:
@@ -42,8 +49,6 @@ class SetupWindow {
 
   void ChooseFolder();
   void Install();
-  // Undoes a failed install: the entry, and the target folder when the copy made it.
-  void RollBack(bool target_existed);
 
   std::string setup_folder_;
   std::string target_;
