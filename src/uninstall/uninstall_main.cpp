@@ -79,6 +79,19 @@ bool TakeMarker(const std::string& own_folder, const std::string& folder) {
   return false;
 }
 
+// A new folder of its own below the temporary folder, so that nothing already
+// there (a planted library, another copy) is used or overwritten.
+std::string MakeTemporaryFolder() {
+  char temp[MAX_PATH + 1] = {};
+  if (!GetTempPathA(sizeof(temp), temp)) return {};
+  unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string folder = TemporaryFolder(temp, seed + attempt);
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+  }
+  return {};
+}
+
 int ConfirmPass() {
   const std::string folder = WithoutTrailingBackslash(installation::ProgramFolder());
   if (g_silent) {
@@ -98,17 +111,15 @@ int ConfirmPass() {
     return kFailure;
   }
   // Started in the temporary folder: the current folder may lie in the one it removes.
-  DWORD exit_code = 0;
+  // Not waited for: this program lies in the folder the copy removes.
   if (!WriteMarker(temporary_folder, folder) ||
-      !installation::StartProgram(copy, SecondPassCommandLine(copy, folder, g_silent), temporary_folder,
-                                  g_silent ? &exit_code : nullptr)) {
+      !installation::StartProgram(copy, SecondPassCommandLine(copy, folder, g_silent), temporary_folder)) {
     DeleteFileA(copy.c_str());
     RemoveDirectoryA(temporary_folder.c_str());
     Tell(kFailedText, MB_OK | MB_ICONERROR);
     return kFailure;
   }
-  // A script waits for the whole removal and learns how it went.
-  return static_cast<int>(exit_code);
+  return 0;
 }
 
 // Associations that start this installation's player are undone, per user and
