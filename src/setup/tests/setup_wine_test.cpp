@@ -306,6 +306,22 @@ TEST_F(SilentSetupTest, AFolderOfTheUsersOwnIsNeverFilledWithoutAsking) {
   EXPECT_EQ(setup.Wait(10s).exit_code, 0u);
 }
 
+// Setup runs with administrator rights; the player it starts must not.
+TEST_F(SilentSetupTest, TheWindowStartsThePlayerAsTheDesktopsUser) {
+  fs::remove(setup_ / "Data" / "MELODECK.EXE");
+  fs::copy_file(MELODECK_RECORDER_EXE, setup_ / "Data" / "MELODECK.EXE");
+  const fs::path target = places_ / "Fresh Place" / "Melodeck";
+  installer_testing::SetRegistryText(HKEY_LOCAL_MACHINE, Entry(1), "InstallLocation", WindowsPath(target) + "\\");
+  wintest::RunningProgram setup(Command(setup_), MELODECK_TEST_TMP_DIR);
+  HWND window = WaitForWindow(setup);
+  ASSERT_NE(window, nullptr);
+  wintest::Click(window, {160, 205});
+  EXPECT_EQ(setup.Wait(30s).exit_code, 0u);
+  const fs::path ran = target / "MELODECK.EXE.ran";
+  ASSERT_TRUE(wintest::WaitUntil([&] { return fs::exists(ran); }, 20s));
+  EXPECT_NE(installer_testing::ReadFile(ran).find("/c"), std::string::npos) << installer_testing::ReadFile(ran);
+}
+
 TEST_F(SilentSetupTest, UnknownArgumentsDoNothing) {
   wintest::ProgramResult result = wintest::RunProgram(Command(setup_) + " /X", 30s, MELODECK_TEST_TMP_DIR);
   EXPECT_EQ(result.exit_code, static_cast<DWORD>(kExitBadArguments));
