@@ -157,72 +157,49 @@ SetupWindow::SetupWindow(std::string setup_folder) : setup_folder_(std::move(set
   target_ = ProposedTarget(installation::RegisteredInstallations(), DefaultTarget(installation::ShellFolder(CSIDL_PROGRAM_FILES)));
 }
 
-SetupWindow::~SetupWindow() {
-  if (window_) DestroyWindow(window_);
-}
+// Its handlers must still see the window's last messages.
+SetupWindow::~SetupWindow() { Destroy(); }
 
 bool SetupWindow::Create() {
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA window_class{};
-  window_class.style = CS_HREDRAW | CS_VREDRAW;
-  window_class.lpfnWndProc = WindowProc;
-  window_class.hInstance = instance;
-  window_class.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
-  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  window_class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-  window_class.lpszClassName = kWindowClass;
-  if (!RegisterClassA(&window_class)) return false;
-
+  if (!forms::RegisterWindowClass(kWindowClass, CS_HREDRAW | CS_VREDRAW, LoadIconA(instance, MAKEINTRESOURCEA(1)),
+                                  GetSysColorBrush(COLOR_WINDOW)))
+    return false;
   int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
   int top = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
-  window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kWindowClass, kWindowClass, WS_POPUP, left, top,
-                            kWindowWidth, kWindowHeight, nullptr, nullptr, instance, this);
-  if (!window_) return false;
+  if (!Window::Create(kWindowClass, kWindowClass, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, left, top,
+                      kWindowWidth, kWindowHeight))
+    return false;
 
   normal_.Reset(LoadPicture(setup_folder_ + kNormalPicture));
   lit_.Reset(LoadPicture(setup_folder_ + kLitPicture));
   LOGFONTA font{};
   font.lfHeight = kFontHeight;
   font_.Reset(CreateFontIndirectA(&font));
-  ShowWindow(window_, SW_SHOWNORMAL);
-  UpdateWindow(window_);
+  ShowWindow(Handle(), SW_SHOWNORMAL);
+  UpdateWindow(Handle());
   return true;
 }
 
-LRESULT CALLBACK SetupWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<SetupWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<SetupWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wparam, lparam);
-  return self->OnMessage(message, wparam, lparam);
-}
-
-LRESULT SetupWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT SetupWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_MOUSEMOVE: OnMouseMove(lparam); return 0;
     case WM_LBUTTONDOWN: OnLeftButtonDown(lparam); return 0;
     case WM_KEYDOWN: OnKeyDown(wparam); return 0;
-    case WM_DESTROY:
-      SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-      window_ = nullptr;
-      PostQuitMessage(0);
-      return 0;
-    default: return DefWindowProcA(window_, message, wparam, lparam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefaultHandler(message, wparam, lparam);
   }
 }
 
 void SetupWindow::OnPaint() {
-  forms::PaintDc dc(window_);
+  forms::PaintDc dc(Handle());
   Paint(dc.Get(), Repaint::kFull);
 }
 
 void SetupWindow::OnMouseMove(LPARAM lparam) {
   if (!hover_.MoveTo(static_cast<uint16_t>(LOWORD(lparam)), static_cast<uint16_t>(HIWORD(lparam)))) return;
-  forms::WindowDc dc(window_);
+  forms::WindowDc dc(Handle());
   Paint(dc.Get(), Repaint::kBand);
 }
 
@@ -233,13 +210,13 @@ void SetupWindow::OnLeftButtonDown(LPARAM lparam) {
   switch (hover_.Hovered()) {
     case Zone::kChooseFolder: ChooseFolder(); break;
     case Zone::kInstall: Install(); break;
-    case Zone::kExit: DestroyWindow(window_); break;
+    case Zone::kExit: Destroy(); break;
     case Zone::kNone: break;
   }
 }
 
 void SetupWindow::OnKeyDown(WPARAM key) {
-  if (key == VK_ESCAPE) DestroyWindow(window_);
+  if (key == VK_ESCAPE) Destroy();
 }
 
 void SetupWindow::Paint(HDC dc, Repaint mode) {
@@ -318,7 +295,7 @@ void SetupWindow::PaintTarget(HDC dc) {
 void SetupWindow::ChooseFolder() {
   char display_name[MAX_PATH] = {};
   BROWSEINFOA browse{};
-  browse.hwndOwner = window_;
+  browse.hwndOwner = Handle();
   browse.pszDisplayName = display_name;
   browse.lpszTitle = "Choose the folder to install Melodeck in. Setup makes a folder named Melodeck inside it.";
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
@@ -331,14 +308,14 @@ void SetupWindow::ChooseFolder() {
   std::optional<std::string> target = TargetForChosenFolder(path);
   if (!target) return;
   target_ = *target;
-  forms::WindowDc dc(window_);
+  forms::WindowDc dc(Handle());
   Paint(dc.Get(), Repaint::kFull);
 }
 
 void SetupWindow::Install() {
-  int result = InstallInto(setup_folder_, target_, window_, false);
+  int result = InstallInto(setup_folder_, target_, Handle(), false);
   // Closed only once installed; otherwise the user may choose again.
-  if (result == kExitDone) DestroyWindow(window_);
+  if (result == kExitDone) Destroy();
 }
 
 }  // namespace melodeck::setup

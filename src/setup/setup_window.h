@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/handles.h"
+#include "forms/window.h"
 #include "setup/setup_logic.h"
 
 namespace melodeck::setup {
@@ -18,23 +19,20 @@ namespace melodeck::setup {
 // nothing. Returns one of the kExit codes.
 int InstallInto(const std::string& setup_folder, const std::string& target, HWND owner, bool silent);
 
-class SetupWindow {
+class SetupWindow final : public forms::Window {
  public:
   // setup_folder: where setup.exe, its pictures and Data lie, ending with "\".
   explicit SetupWindow(std::string setup_folder);
-  ~SetupWindow();
-  SetupWindow(const SetupWindow&) = delete;
-  SetupWindow& operator=(const SetupWindow&) = delete;
+  ~SetupWindow() override;
 
   // False when the window class or the window cannot be made.
   bool Create();
-  HWND Handle() const { return window_; }
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
   enum class Repaint { kFull, kBand };
-
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   void OnPaint();
   void OnMouseMove(LPARAM lparam);
@@ -56,7 +54,6 @@ class SetupWindow {
   forms::UniqueGdiObject normal_;
   forms::UniqueGdiObject lit_;
   forms::UniqueGdiObject font_;
-  HWND window_ = nullptr;
 };
 
 }  // namespace melodeck::setup
