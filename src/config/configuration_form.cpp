@@ -270,6 +270,7 @@ void TFormConfiguration::CreateSystemPage(HWND page) {
   Make("BAssociateWAV", forms::CreateButton(page, "WAV", kIdBAssociateWAV));
   Make("BAssociateSHandPLA", forms::CreateButton(page, "SH, PLA", kIdBAssociateSHandPLA));
   Make("BAssociateVQF", forms::CreateButton(page, "VQF", kIdBAssociateVQF));
+  Make("BAssociateFLAC", forms::CreateButton(page, "FLAC, OGG", kIdBAssociateFLAC));
   Make("ImageIcon", forms::CreateIconImage(page, kIdImageIcon));
   Make("BChangeIcon", forms::CreateButton(page, " Change Icon", kIdBChangeIcon));
   Make("GBOptions", Group(page, "Options"));
@@ -544,9 +545,10 @@ void TFormConfiguration::FormCommand(int id, int code) {
     case kIdBAssociateWAV: AssociateFileTypes(FileTypeGroup::kWav, forms::ProgramPath(), *prompts_); return;
     case kIdBAssociateSHandPLA: AssociateFileTypes(FileTypeGroup::kShPla, forms::ProgramPath(), *prompts_); return;
     case kIdBAssociateVQF: AssociateFileTypes(FileTypeGroup::kVqf, forms::ProgramPath(), *prompts_); return;
+    case kIdBAssociateFLAC: AssociateFileTypes(FileTypeGroup::kFlacOgg, forms::ProgramPath(), *prompts_); return;
     case kIdBChangeIcon: BChangeIconClick(); return;
     case kIdBCleanRegistry:
-      if (CleanRegistry(*prompts_)) host_.Quit();
+      if (CleanRegistry(*prompts_, forms::ProgramPath())) host_.Quit();
       return;
     case kIdCOptionSplash: COptionSplashClick(); return;
     case kIdCOptionAutoRead: COptionAutoReadClick(); return;

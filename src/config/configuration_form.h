@@ -89,7 +89,7 @@ class TFormConfiguration final : public forms::Window, public LanguageTarget {
     kIdCHotkey = 310, kIdCJoystick, kIdCMediaKeys,
     kIdBShortcutDesktop = 400, kIdBShortcutStartMenu, kIdCBLanguage, kIdBAssociateMP3, kIdBAssociateWAV,
     kIdBAssociateSHandPLA, kIdBAssociateVQF, kIdImageIcon, kIdBChangeIcon, kIdBCleanRegistry, kIdCOptionSplash,
-    kIdCOptionAutoRead,
+    kIdCOptionAutoRead, kIdBAssociateFLAC,
     kIdAbout = 500,
   };
 

@@ -575,7 +575,7 @@ void TFormConfiguration::LayoutSystemPage() {
   // Right: file types with their icon, then the options.
   const int x = m + column + gap;
   y = m;
-  const int ids[] = {kIdBAssociateMP3, kIdBAssociateWAV, kIdBAssociateSHandPLA, kIdBAssociateVQF};
+  const int ids[] = {kIdBAssociateMP3, kIdBAssociateWAV, kIdBAssociateSHandPLA, kIdBAssociateVQF, kIdBAssociateFLAC};
   int by = y + caption;
   for (int id : ids) {
     forms::PlaceControl(Item(id), x + pad, by, inner, button);

@@ -23,12 +23,15 @@ constexpr std::string_view kKeyNames[] = {
     "MM_LArtist", "MM_LAlbum", "MM_LGenre", "MM_LTime", "MM_LFile", "MM_LLyric", "MM_PMOpenFile",
     "MM_PMOpenDirectory", "MM_PMAddFile", "MM_PMAddDirectory", "MM_PMRemoveSelected", "MM_PMRemoveAll",
     "MM_PMRemoveDeadLinks", "MM_Font", "MM_PMPlay", "MM_PMEdit", "MM_PMSelectAll", "MM_PMSortBy", "MM_PMReset",
-    "MM_PMSet"};
-static_assert(std::size(kKeyNames) == 81);
+    "MM_PMSet", "CF_BAssociateFLAC"};
+static_assert(std::size(kKeyNames) == 82);
 
 LanguageTargetRef Menu(std::string_view item) { return {Form::kMainForm, Kind::kCaption, item, 0, {}}; }
 LanguageTargetRef Manager(std::string_view control, std::string_view suffix = {}) {
   return {Form::kMusicManager, Kind::kCaption, control, 0, suffix};
+}
+LanguageTargetRef Configuration(std::string_view control) {
+  return {Form::kConfiguration, Kind::kCaption, control, 0, {}};
 }
 LanguageTargetRef Column(std::string_view list, int column) {
   return {Form::kMusicManager, Kind::kColumn, list, column, {}};
@@ -77,7 +80,9 @@ std::vector<LanguageKey> BuildKeys() {
     if (targets.empty()) {
       // The family rule: the prefix names the form, the rest the control.
       std::string_view control = key.substr(3);
-      targets.push_back(key.starts_with("SB_") ? Menu(control) : Manager(control));
+      if (key.starts_with("SB_")) targets.push_back(Menu(control));
+      else if (key.starts_with("CF_")) targets.push_back(Configuration(control));
+      else targets.push_back(Manager(control));
     }
     keys.push_back({key, std::move(targets)});
   }

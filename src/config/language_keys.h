@@ -29,8 +29,9 @@ struct LanguageKey {
   std::vector<LanguageTargetRef> targets;
 };
 
-// All 81 keys: SB_ keys set the main form's menu items, MM_ keys the Music
-// Manager's controls, by the control's name, with the exceptions some keys make.
+// All 82 keys: SB_ keys set the main form's menu items, MM_ keys the Music
+// Manager's controls and CF_ keys the Configuration window's, by the control's
+// name, with the exceptions some keys make.
 std::span<const LanguageKey> LanguageKeys();
 // Case-sensitive; null for a key that is not in the table.
 const LanguageKey* FindLanguageKey(std::string_view key);

@@ -2,29 +2,17 @@
 
 #include <objbase.h>
 #include <objidl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
 #include "forms/message_box.h"
 #include "forms/program_files.h"
+#include "settings/file_associations_registry.h"
 #include "settings/settings_store.h"
 
 namespace melodeck::config {
 namespace {
-
-// Creates or opens a key below HKEY_CLASSES_ROOT and sets its default value
-// (REG_SZ, with its terminator). False when either step fails.
-bool WriteDefaultValue(const std::string& key_path, const std::string& value) {
-  forms::UniqueRegistryKey key;
-  std::string key_class = kAssociationKeyClass;
-  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, key_class.data(), REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS) {
-    key.Release();
-    return false;
-  }
-  return RegSetValueExA(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
-}
 
 void TellShellAssociationsChanged() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
 
@@ -48,29 +36,32 @@ void MessageBoxPrompts::Tell(const std::string& text) {
   forms::ShowMessage(owner_, text, forms::kProductCaption, MB_OK | MB_ICONWARNING);
 }
 
+void ShellPrompts::OpenDefaultApps() {
+  ShellExecuteA(nullptr, "open", "ms-settings:defaultapps", nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 std::string StoredIconFile() {
   return ReadSetting(settings::kIconFile, forms::ProgramDirectory() + kDefaultIconFileName);
 }
 
 std::vector<std::string> RegisterFileClass(const std::string& program_path) {
-  std::vector<std::string> not_written;
-  auto write = [&not_written](const std::string& key, const std::string& value) {
-    if (!WriteDefaultValue(key, value)) not_written.push_back(key);
-  };
-  write(kFileClass, kFileClass);
-  write(kFileClassIconKey, StoredIconFile());
-  write(kFileClassCommandKey, OpenCommand(program_path));
-  return not_written;
+  return associations::WriteFileClass(associations::UserClasses(), program_path, StoredIconFile());
 }
 
 bool AssociateFileTypes(FileTypeGroup group, const std::string& program_path, ShellPrompts& prompts) {
   if (!prompts.Confirm()) return false;
   std::vector<std::string> not_written = RegisterFileClass(program_path);
-  for (const std::string& extension : ExtensionKeys(group))
-    if (!WriteDefaultValue(extension, kFileClass)) not_written.push_back(extension);
+  const std::vector<std::string> extensions = ExtensionKeys(group);
+  for (const std::string& extension : extensions)
+    if (!associations::AssociateExtension(associations::UserClasses(), extension)) not_written.push_back(extension);
+  if (!associations::RegisterCapabilities()) not_written.push_back(identity::kCapabilitiesKeyPath);
   TellShellAssociationsChanged();
   if (!not_written.empty()) prompts.Tell(NotWrittenMessage(not_written));
+  std::vector<std::string> chosen = associations::ExtensionsChosenElsewhere(extensions);
+  if (!chosen.empty()) {
+    prompts.Tell(ChosenElsewhereMessage(chosen));
+    prompts.OpenDefaultApps();
+  }
   return true;
 }
 
@@ -132,9 +123,14 @@ bool MakeShortcut(ShortcutFolder folder, HWND owner, ShellPrompts& prompts) {
   return true;
 }
 
-bool CleanRegistry(ShellPrompts& prompts) {
+bool CleanRegistry(ShellPrompts& prompts, const std::string& program_path) {
   if (!prompts.Confirm()) return false;
   DisableRegistry();
+  // Keys an older version wrote machine-wide are undone too where the user may.
+  for (const associations::ClassesRoot& classes : {associations::UserClasses(), associations::MachineClasses()})
+    associations::RemoveAssociations(classes, program_path);
+  associations::RemoveCapabilities();
+  TellShellAssociationsChanged();
   CleanUpRegistry();
   PostQuitMessage(0);
   return true;

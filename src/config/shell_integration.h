@@ -1,4 +1,5 @@
-// The System page's shell integration: file types under HKEY_CLASSES_ROOT, the
+// The System page's shell integration: the user's own file types (below
+// HKEY_CURRENT_USER\Software\Classes, so no administrator rights are needed), the
 // icon of those files, shortcuts to the player and Clean. Each operation asks
 // and tells through ShellPrompts, so the Configuration window only calls them
 // and tests answer for the user.
@@ -20,6 +21,8 @@ class ShellPrompts {
   virtual bool Confirm() = 0;
   // A failure the user should know about.
   virtual void Tell(const std::string& text) = 0;
+  // Windows' own page where the user picks default programs.
+  virtual void OpenDefaultApps();
 
  protected:
   ~ShellPrompts() = default;
@@ -39,13 +42,16 @@ class MessageBoxPrompts final : public ShellPrompts {
 // CF\IconFile; its default, program directory + "LIRA.ICO", is stored when missing.
 std::string StoredIconFile();
 
-// Writes MELODECK.FILE, its DefaultIcon (the stored icon file) and its open
-// command for `program_path`; returns the keys that could not be written.
+// Writes the user's MELODECK.FILE, its DefaultIcon (the stored icon file) and
+// its open command for `program_path`; returns the keys that could not be written.
 std::vector<std::string> RegisterFileClass(const std::string& program_path);
 
-// An association button: confirm, register the class, then point each of the
-// group's extension keys at it (only their default values change), tell the
-// shell, and name in one message whatever was not written. False when cancelled.
+// An association button: confirm, register the class and the program's
+// capabilities, then point each of the group's extension keys at the class
+// (keeping the default each replaces, so Clean and uninstall can put it back),
+// tell the shell, and name in one message whatever was not written. Where
+// Windows keeps the user's own choice, says so and opens Default apps.
+// False when cancelled.
 bool AssociateFileTypes(FileTypeGroup group, const std::string& program_path, ShellPrompts& prompts);
 
 // A 32 x 32 icon from a file; empty when the file is no icon.
@@ -68,9 +74,10 @@ bool MakeShortcut(ShortcutFolder folder, HWND owner, ShellPrompts& prompts);
 // existing file is overwritten. On failure says why.
 bool WriteShortcut(const std::string& link_path, const std::string& target_path, std::string* why_not);
 
-// Clean: confirm, then the settings store stops writing, the player's keys
-// are removed and the program is asked to quit (exit code 0), so nothing is
-// written back on the way out. False when cancelled.
-bool CleanRegistry(ShellPrompts& prompts);
+// Clean: confirm, then the settings store stops writing, the associations of
+// this program are undone, the player's keys are removed and the program is
+// asked to quit (exit code 0), so nothing is written back on the way out.
+// False when cancelled.
+bool CleanRegistry(ShellPrompts& prompts, const std::string& program_path);
 
 }  // namespace melodeck::config

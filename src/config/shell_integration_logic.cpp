@@ -3,16 +3,11 @@
 namespace melodeck::config {
 
 std::vector<std::string> ExtensionKeys(FileTypeGroup group) {
-  switch (group) {
-    case FileTypeGroup::kMp3Mp2M3u: return {".MP3", ".MP2", ".M3u"};
-    case FileTypeGroup::kWav: return {".WAV"};
-    case FileTypeGroup::kShPla: return {".SH", ".PLA"};
-    case FileTypeGroup::kVqf: return {".VQF"};
-  }
-  return {};
+  const auto& kinds = associations::FileTypeKinds();
+  const size_t index = static_cast<size_t>(group);
+  if (index >= kinds.size()) return {};
+  return {kinds[index].extensions.begin(), kinds[index].extensions.end()};
 }
-
-std::string OpenCommand(const std::string& program_path) { return "\"" + program_path + "\" \"%1\""; }
 
 std::optional<std::string> ShortcutPath(const std::string& folder, const std::string& folder_title,
                                         std::string* why_not) {
@@ -33,9 +28,17 @@ std::optional<std::string> ShortcutPath(const std::string& folder, const std::st
 std::string NotWrittenMessage(const std::vector<std::string>& keys) {
   if (keys.empty()) return {};
   std::string text = "These registry keys could not be written:\n";
-  for (const std::string& key : keys) text += "\nHKEY_CLASSES_ROOT\\" + key;
-  text += "\n\nFile types are shared by all users; writing them may need administrator rights.";
+  for (const std::string& key : keys) text += "\nHKEY_CURRENT_USER\\Software\\Classes\\" + key;
   return text;
+}
+
+std::string ChosenElsewhereMessage(const std::vector<std::string>& extensions) {
+  if (extensions.empty()) return {};
+  std::string list;
+  for (const std::string& extension : extensions) list += (list.empty() ? "" : ", ") + extension;
+  return "Windows keeps your own choice of program for " + list +
+         ". Melodeck is now offered for these files; to open them with Melodeck, choose it in Windows' "
+         "Default apps, which opens now.";
 }
 
 }  // namespace melodeck::config

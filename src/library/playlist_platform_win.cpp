@@ -7,6 +7,7 @@
 
 #include "library/song_folder_win.h"
 #include "library/win_path.h"
+#include "settings/product_identity.h"
 
 namespace melodeck {
 namespace {
@@ -63,7 +64,7 @@ std::string Win32PlaylistPlatform::UserDataDirectory() {
   if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)) || appData[0] == '\0') {
     return {};
   }
-  return IncludeTrailingBackslash(appData) + "Melodeck";
+  return IncludeTrailingBackslash(appData) + identity::kUserDataFolder;
 }
 
 uint32_t Win32PlaylistPlatform::TickCount() { return GetTickCount(); }

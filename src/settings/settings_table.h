@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/product_identity.h"
+
 namespace melodeck::settings {
 
 struct IntSetting {
@@ -31,10 +33,10 @@ struct BlockSetting {
 // The registry keys below HKEY_CURRENT_USER: Software\QVT\MELODECK. The vendor's
 // name is also the class of every key the store creates.
 inline constexpr const char* kSoftwareKeyPath = "Software";
-inline constexpr const char* kVendorKeyName = "QVT";
-inline constexpr const char* kProductKeyName = "MELODECK";
-inline constexpr const char* kVendorKeyPath = "Software\\QVT";
-inline constexpr const char* kProductKeyPath = "Software\\QVT\\MELODECK";
+inline constexpr const char* kVendorKeyName = identity::kVendorName;
+inline constexpr const char* kProductKeyName = identity::kProductTitle;
+inline constexpr const char* kVendorKeyPath = identity::kVendorKeyPath;
+inline constexpr const char* kProductKeyPath = identity::kProductKeyPath;
 inline constexpr const char* kSectionPlayer = "PL";
 inline constexpr const char* kSectionMusicManager = "MM";
 inline constexpr const char* kSectionConfiguration = "CF";

@@ -4,28 +4,25 @@
 
 #include <cstddef>
 
+#include "settings/product_identity.h"
+
 namespace melodeck::installation {
 
-inline constexpr const char* kProductName = "Melodeck";
-inline constexpr const char* kPublisher = "QVT";
+inline constexpr const char* kProductName = identity::kProductName;
+inline constexpr const char* kPublisher = identity::kVendorName;
 inline constexpr const char* kDisplayVersion = "1.0BETA";
-inline constexpr const char* kPlayerFile = "MELODECK.EXE";
-inline constexpr const char* kUninstallFile = "uninstall.exe";
-inline constexpr const char* kShortcutFile = "MELODECK.lnk";
-inline constexpr const char* kFolderName = "Melodeck";
-// Under the user's application data: where the player keeps its history when
-// the program folder is not writable.
-inline constexpr const char* kUserDataFolder = "Melodeck";
+inline constexpr const char* kPlayerFile = identity::kPlayerFile;
+inline constexpr const char* kUninstallFile = identity::kUninstallFile;
+inline constexpr const char* kShortcutFile = identity::kShortcutFile;
+inline constexpr const char* kFolderName = identity::kProductName;
+inline constexpr const char* kUserDataFolder = identity::kUserDataFolder;
 
-// Under HKEY_LOCAL_MACHINE.
+// Under HKEY_LOCAL_MACHINE: one entry per installation folder (setup_logic.h names them).
 inline constexpr const char* kUninstallKeyPath = "software\\microsoft\\windows\\currentversion\\uninstall";
-inline constexpr const char* kEntryName = "Melodeck";
-inline constexpr const char* kEntryKeyPath = "software\\microsoft\\windows\\currentversion\\uninstall\\Melodeck";
-inline constexpr const char* kKeyClass = "QVT";
+inline constexpr const char* kEntryName = identity::kEntryName;
+inline constexpr const char* kKeyClass = identity::kVendorName;
 
-// The file class under HKEY_CLASSES_ROOT and the extension keys that may name it.
-inline constexpr const char* kFileClass = "MELODECK.FILE";
-inline constexpr const char* kExtensionKeys[] = {".MP3", ".MP2", ".M3u", ".WAV", ".SH", ".PLA", ".VQF"};
+inline constexpr const char* kFileClass = identity::kFileClass;
 
 // Asked, with Retry and Cancel, while the player runs.
 inline constexpr const char* kPlayerRunningText = "Melodeck is running. Please close it, then choose Retry.";

@@ -1,7 +1,10 @@
 #include "setup/installer_win.h"
 
+#include <exdisp.h>
 #include <shellapi.h>
+#include <shldisp.h>
 #include <shlobj.h>
+#include <servprov.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -105,7 +108,8 @@ bool HoldsCopiesOf(const std::string& to, const std::string& from) {
   return !error;
 }
 
-bool StartProgram(const std::string& program, const std::string& command_line, const std::string& folder) {
+bool StartProgram(const std::string& program, const std::string& command_line, const std::string& folder,
+                  DWORD* exit_code) {
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -115,9 +119,119 @@ bool StartProgram(const std::string& program, const std::string& command_line, c
   if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       folder.empty() ? nullptr : folder.c_str(), &startup, &process))
     return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  forms::UniqueKernelHandle thread(process.hThread);
+  forms::UniqueKernelHandle running(process.hProcess);
+  if (exit_code) {
+    WaitForSingleObject(running.Get(), INFINITE);
+    if (!GetExitCodeProcess(running.Get(), exit_code)) return false;
+  }
   return true;
+}
+
+std::vector<setup::RegisteredInstallation> RegisteredInstallations() {
+  std::vector<setup::RegisteredInstallation> found;
+  forms::UniqueRegistryKey list;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKeyPath, 0, KEY_READ, list.Receive()) != ERROR_SUCCESS) return found;
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof(name);
+    if (RegEnumKeyExA(list.Get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (!setup::IsEntryKeyName(name)) continue;
+    char location[MAX_PATH * 2] = {};
+    DWORD location_size = sizeof(location) - 1;
+    DWORD type = 0;
+    forms::UniqueRegistryKey entry;
+    if (RegOpenKeyExA(list.Get(), name, 0, KEY_READ, entry.Receive()) == ERROR_SUCCESS)
+      RegQueryValueExA(entry.Get(), "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(location),
+                       &location_size);
+    found.push_back({name, type == REG_SZ ? location : ""});
+  }
+  return found;
+}
+
+bool RunsElevated() {
+  forms::UniqueKernelHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
+  TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+  DWORD size = 0;
+  if (!GetTokenInformation(token.Get(), TokenElevationType, &type, sizeof(type), &size)) return false;
+  return type == TokenElevationTypeFull;
+}
+
+namespace {
+
+class Bstr {
+ public:
+  explicit Bstr(const std::string& text) {
+    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(length > 0 ? length : 1, L'\0');
+    if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
+    text_ = SysAllocString(wide.c_str());
+  }
+  ~Bstr() { SysFreeString(text_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  BSTR Get() const { return text_; }
+
+ private:
+  BSTR text_ = nullptr;
+};
+
+VARIANT TextVariant(const Bstr& text) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = text.Get();
+  return value;
+}
+
+// The desktop shell's ShellExecute: the program runs as the shell does.
+bool ShellExecuteThroughDesktop(const std::string& program, const std::string& arguments, const std::string& folder) {
+  forms::ComScope com;
+  forms::ComPointer<IShellWindows> windows;
+  if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows, windows.Receive())) ||
+      !windows)
+    return false;
+  VARIANT location;
+  VariantInit(&location);
+  location.vt = VT_I4;
+  location.lVal = CSIDL_DESKTOP;
+  VARIANT empty;
+  VariantInit(&empty);
+  long desktop_window = 0;
+  forms::ComPointer<IDispatch> desktop;
+  if (windows->FindWindowSW(&location, &empty, SWC_DESKTOP, &desktop_window, SWFO_NEEDDISPATCH,
+                            reinterpret_cast<IDispatch**>(desktop.Receive())) != S_OK || !desktop)
+    return false;
+  forms::ComPointer<IServiceProvider> services;
+  forms::ComPointer<IShellBrowser> browser;
+  forms::ComPointer<IShellView> view;
+  forms::ComPointer<IDispatch> background;
+  forms::ComPointer<IShellFolderViewDual> folder_view;
+  forms::ComPointer<IDispatch> application;
+  forms::ComPointer<IShellDispatch2> shell;
+  if (FAILED(desktop->QueryInterface(IID_IServiceProvider, services.Receive())) || !services ||
+      FAILED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.Receive())) || !browser ||
+      FAILED(browser->QueryActiveShellView(reinterpret_cast<IShellView**>(view.Receive()))) || !view ||
+      FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.Receive())) || !background ||
+      FAILED(background->QueryInterface(IID_IShellFolderViewDual, folder_view.Receive())) || !folder_view ||
+      FAILED(folder_view->get_Application(reinterpret_cast<IDispatch**>(application.Receive()))) || !application ||
+      FAILED(application->QueryInterface(IID_IShellDispatch2, shell.Receive())) || !shell)
+    return false;
+  Bstr file(program), parameters(arguments), directory(folder), operation("open");
+  VARIANT show;
+  VariantInit(&show);
+  show.vt = VT_I4;
+  show.lVal = SW_SHOWNORMAL;
+  return SUCCEEDED(shell->ShellExecute(file.Get(), TextVariant(parameters), TextVariant(directory),
+                                       TextVariant(operation), show));
+}
+
+}  // namespace
+
+bool StartAsDesktopUser(const std::string& program, const std::string& arguments, const std::string& folder) {
+  if (!RunsElevated()) return StartProgram(program, "\"" + program + "\" " + arguments, folder);
+  return ShellExecuteThroughDesktop(program, arguments, folder);
 }
 
 }  // namespace melodeck::installation

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "setup/setup_logic.h"
 
 namespace melodeck::installation {
 
@@ -42,6 +45,19 @@ FolderSize MeasureFolder(const std::string& folder);
 bool HoldsCopiesOf(const std::string& to, const std::string& from);
 
 // Starts a program by its full name, quoted on its command line, in a folder.
-bool StartProgram(const std::string& program, const std::string& command_line, const std::string& folder);
+// With exit_code, waits for it to end and gives its exit code.
+bool StartProgram(const std::string& program, const std::string& command_line, const std::string& folder,
+                  DWORD* exit_code = nullptr);
+
+// The installations the list of installed programs holds (one entry per folder).
+std::vector<setup::RegisteredInstallation> RegisteredInstallations();
+
+// Whether this process runs with administrator rights it was raised to.
+bool RunsElevated();
+
+// Starts a program as the user of the desktop, without this process's raised
+// rights: through the desktop shell's own ShellExecute. A process that is not
+// raised starts it itself. False when neither could.
+bool StartAsDesktopUser(const std::string& program, const std::string& arguments, const std::string& folder);
 
 }  // namespace melodeck::installation

@@ -10,6 +10,12 @@ constexpr uint16_t kBandTop = 180;     // zones lie below this line
 constexpr uint16_t kSecondCell = 106;  // left edges of the second and third zones
 constexpr uint16_t kThirdCell = 212;
 
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 std::string WithBackslash(std::string folder) {
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   return folder;
@@ -97,11 +103,12 @@ std::string EntryValue::Bytes() const {
   return text + '\0';
 }
 
-std::vector<EntryValue> UninstallEntryValues(const std::string& target, uint32_t size_in_kilobytes) {
+std::vector<EntryValue> UninstallEntryValues(const std::string& target, uint32_t size_in_kilobytes,
+                                             const std::string& display_name) {
   auto text = [](const char* name, std::string value) { return EntryValue{name, false, std::move(value), 0}; };
   auto number = [](const char* name, uint32_t value) { return EntryValue{name, true, {}, value}; };
   return {
-      text("DisplayName", installation::kProductName),
+      text("DisplayName", display_name),
       text("UninstallString", UninstallCommandLine(target)),
       text("DisplayIcon", PlayerPath(target) + ",0"),
       text("DisplayVersion", installation::kDisplayVersion),
@@ -111,6 +118,85 @@ std::vector<EntryValue> UninstallEntryValues(const std::string& target, uint32_t
       number("NoModify", 1),
       number("NoRepair", 1),
   };
+}
+
+std::string EntryKeyName(int number) {
+  std::string name = installation::kEntryName;
+  return number <= 1 ? name : name + "-" + std::to_string(number);
+}
+
+bool IsEntryKeyName(const std::string& name) {
+  const std::string first = installation::kEntryName;
+  if (name.size() < first.size() || Upper(name.substr(0, first.size())) != Upper(first)) return false;
+  std::string rest = name.substr(first.size());
+  if (rest.empty()) return true;
+  return rest.size() >= 2 && rest.size() <= 6 && rest[0] == '-' && rest[1] != '0' &&
+         rest.find_first_not_of("0123456789", 1) == std::string::npos;
+}
+
+std::string EntryDisplayName(const std::string& key_name, const std::string& target) {
+  if (Upper(key_name) == Upper(installation::kEntryName)) return installation::kProductName;
+  std::string folder = target;
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return std::string(installation::kProductName) + " (" + folder + ")";
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  return !a.empty() && Upper(WithBackslash(a)) == Upper(WithBackslash(b));
+}
+
+std::string EntryForTarget(const std::vector<RegisteredInstallation>& registered, const std::string& target) {
+  for (const RegisteredInstallation& entry : registered)
+    if (SameFolder(entry.location, target)) return entry.key_name;
+  for (int number = 1;; ++number) {
+    std::string name = EntryKeyName(number);
+    bool taken = false;
+    for (const RegisteredInstallation& entry : registered) taken = taken || Upper(entry.key_name) == Upper(name);
+    if (!taken) return name;
+  }
+}
+
+std::string ProposedTarget(const std::vector<RegisteredInstallation>& registered, const std::string& default_target) {
+  for (const RegisteredInstallation& entry : registered)
+    if (Upper(entry.key_name) == Upper(installation::kEntryName) && !entry.location.empty())
+      return WithBackslash(entry.location);
+  for (const RegisteredInstallation& entry : registered)
+    if (!entry.location.empty()) return WithBackslash(entry.location);
+  return default_target;
+}
+
+std::string OtherFilesQuestion(const std::string& target) {
+  std::string folder = target;
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return "\"" + folder + "\" holds other files. Install into it anyway?";
+}
+
+SetupArguments ReadSetupArguments(const std::string& arguments) {
+  SetupArguments read;
+  std::string_view text(arguments);
+  auto skip_blanks = [&text] {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  };
+  skip_blanks();
+  while (!text.empty()) {
+    if (Upper(std::string(text.substr(0, 3))) == "/D=") {
+      std::string_view folder = text.substr(3);
+      while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t')) folder.remove_suffix(1);
+      if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
+      if (folder.empty() || folder.find('"') != std::string_view::npos) read.valid = false;
+      else read.folder = std::string(folder);
+      break;
+    }
+    size_t end = text.find_first_of(" \t");
+    std::string_view word = text.substr(0, end);
+    if (Upper(std::string(word)) == "/S" && !read.silent) read.silent = true;
+    else read.valid = false;
+    text.remove_prefix(word.size());
+    skip_blanks();
+  }
+  // A folder without /S would be a window that was told where to go; keep it simple and refuse.
+  if (read.folder && !read.silent) read.valid = false;
+  return read;
 }
 
 std::vector<std::string> TargetLines(const std::string& target, int max_width,

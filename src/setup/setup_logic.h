@@ -88,7 +88,48 @@ struct EntryValue {
   std::string Bytes() const;
 };
 // The values of the uninstall entry for an installation in target.
-std::vector<EntryValue> UninstallEntryValues(const std::string& target, uint32_t size_in_kilobytes);
+std::vector<EntryValue> UninstallEntryValues(const std::string& target, uint32_t size_in_kilobytes,
+                                             const std::string& display_name);
+
+// Uninstall entries, one per installation folder: the first is "Melodeck",
+// further ones "Melodeck-2", "Melodeck-3", ...
+std::string EntryKeyName(int number);
+bool IsEntryKeyName(const std::string& name);
+// What the list of installed programs shows for an entry.
+std::string EntryDisplayName(const std::string& key_name, const std::string& target);
+// Whether two folders are the same (letter case and a trailing backslash aside).
+bool SameFolder(const std::string& a, const std::string& b);
+
+struct RegisteredInstallation {
+  std::string key_name;
+  std::string location;  // InstallLocation
+};
+// The entry for target: the one registered for that folder, else the first free name.
+std::string EntryForTarget(const std::vector<RegisteredInstallation>& registered, const std::string& target);
+// The folder to propose: the first registered installation's, else the default.
+std::string ProposedTarget(const std::vector<RegisteredInstallation>& registered, const std::string& default_target);
+
+// Asked (No by default) before installing into a folder that holds files and no installation.
+std::string OtherFilesQuestion(const std::string& target);
+
+// setup.exe's command line: "/S" installs without windows; "/D=<folder>", last,
+// chooses the folder as Choose Folder does (blanks allowed, no quotes needed).
+struct SetupArguments {
+  bool silent = false;
+  std::optional<std::string> folder;
+  bool valid = true;  // false for anything else: nothing is done
+};
+SetupArguments ReadSetupArguments(const std::string& arguments);
+
+// Exit codes of a silent install.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitPlayerRunning = 2;
+inline constexpr int kExitMissingData = 3;
+inline constexpr int kExitBadTarget = 4;
+inline constexpr int kExitTargetHoldsOtherFiles = 5;
+inline constexpr int kExitCopyFailed = 6;
+inline constexpr int kExitNotRegistered = 7;
+inline constexpr int kExitBadArguments = 8;
 
 // The target text in at most two lines of max_width, measured by width_of:
 // broken after a backslash where one fits, and elided in the middle when the

@@ -38,78 +38,168 @@ std::string WithoutTrailingBackslash(std::string folder) {
   return folder;
 }
 
+bool HoldsAnyFile(const std::string& folder) {
+  WIN32_FIND_DATAA found{};
+  forms::UniqueFindHandle search(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!search) return false;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") return true;
+  } while (FindNextFileA(search.Get(), &found));
+  return false;
+}
+
+class Reporter {
+ public:
+  Reporter(HWND owner, bool silent) : owner_(owner), silent_(silent) {}
+  // Tells, and returns the failure's exit code.
+  int Fail(int code, const std::string& text) const {
+    if (!silent_) installation::ShowBox(owner_, text, MB_OK | MB_ICONERROR);
+    return code;
+  }
+  bool Silent() const { return silent_; }
+  HWND Owner() const { return owner_; }
+
+ private:
+  HWND owner_;
+  bool silent_;
+};
+
+// The entry's values; the key's number of values before, so a failure can tell
+// a fresh entry (removed again) from an existing one (left as it was).
+LONG WriteEntry(const std::string& key_name, const std::string& target, uint64_t bytes) {
+  forms::UniqueRegistryKey entry;
+  const std::string path = std::string(installation::kUninstallKeyPath) + "\\" + key_name;
+  LONG written = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, const_cast<char*>(installation::kKeyClass),
+                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, entry.Receive(), nullptr);
+  uint64_t kilobytes = (bytes + 1023) / 1024;
+  for (const EntryValue& value :
+       UninstallEntryValues(target, static_cast<uint32_t>(kilobytes), EntryDisplayName(key_name, target))) {
+    if (written != ERROR_SUCCESS) break;
+    std::string stored = value.Bytes();
+    written = RegSetValueExA(entry.Get(), value.name.c_str(), 0, value.is_number ? REG_DWORD : REG_SZ,
+                             reinterpret_cast<const BYTE*>(stored.data()), static_cast<DWORD>(stored.size()));
+  }
+  return written;
+}
+
 }  // namespace
 
-SetupWindow::SetupWindow(std::string setup_folder) : setup_folder_(std::move(setup_folder)) {
-  target_ = DefaultTarget(installation::ShellFolder(CSIDL_PROGRAM_FILES));
+int InstallInto(const std::string& setup_folder, const std::string& target, HWND owner, bool silent) {
+  const Reporter report(owner, silent);
+  if (silent ? installation::PlayerIsRunning() : !installation::WaitForPlayerToClose(owner))
+    return kExitPlayerRunning;
+  const std::string data = setup_folder + kDataFolder;
+  if (!installation::FileExists(data + "\\" + installation::kPlayerFile))
+    return report.Fail(kExitMissingData, "The folder \"" + data + "\" with the files to install is missing or incomplete.");
+  installation::FolderSize size = installation::MeasureFolder(data);
+  if (!TargetFitsFiles(target, size.longest_relative_path))
+    return report.Fail(kExitBadTarget, "The folder \"" + target +
+                                           "\" is too long for the files Melodeck installs. "
+                                           "Please choose a folder with a shorter name.");
+  const std::string target_folder = WithoutTrailingBackslash(target);
+  if (installation::FileExists(target_folder))
+    return report.Fail(kExitBadTarget, "\"" + target_folder +
+                                           "\" is a file, so Melodeck cannot be installed there. "
+                                           "Please choose another folder.");
+  const bool target_existed = installation::FolderExists(target_folder);
+  // A folder of the user's own is never filled without a word.
+  if (target_existed && HoldsAnyFile(target_folder) &&
+      !installation::FileExists(target_folder + "\\" + installation::kPlayerFile)) {
+    if (silent || installation::ShowBox(owner, OtherFilesQuestion(target),
+                                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+      return kExitTargetHoldsOtherFiles;
+  }
+
+  std::string from = ShellFileList({CopySource(setup_folder)});
+  std::string to = ShellFileList({target_folder});
+  SHFILEOPSTRUCTA copy{};
+  copy.hwnd = owner;
+  copy.wFunc = FO_COPY;
+  copy.pFrom = from.c_str();
+  copy.pTo = to.c_str();
+  if (silent) copy.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
+  int copied = SHFileOperationA(&copy);
+  // The shell may skip a file it cannot read and still report success.
+  if (copied != 0 || copy.fAnyOperationsAborted || !installation::HoldsCopiesOf(target_folder, data)) {
+    // An installation that was there keeps its entry; a folder the copy made goes.
+    if (!target_existed && installation::FolderExists(target_folder)) installation::ShellDelete(owner, target_folder);
+    if (copied == ERROR_CANCELLED || copy.fAnyOperationsAborted) return kExitCopyFailed;
+    return report.Fail(kExitCopyFailed, "Melodeck could not be copied to \"" + target + "\".");
+  }
+
+  const std::vector<RegisteredInstallation> registered = installation::RegisteredInstallations();
+  const std::string entry_name = EntryForTarget(registered, target);
+  bool entry_existed = false;
+  for (const RegisteredInstallation& entry : registered) entry_existed = entry_existed || entry.key_name == entry_name;
+  LONG written = WriteEntry(entry_name, target, size.bytes);
+  if (written != ERROR_SUCCESS) {
+    if (!entry_existed) {
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(installation::kUninstallKeyPath) + "\\" + entry_name).c_str());
+      if (!target_existed && installation::FolderExists(target_folder)) installation::ShellDelete(owner, target_folder);
+    }
+    return report.Fail(kExitNotRegistered, "Melodeck could not be registered with Windows (error " +
+                                               std::to_string(written) + "), so it was not installed.");
+  }
+
+  if (!silent && !installation::StartAsDesktopUser(PlayerPath(target), "/c", target_folder)) {
+    installation::ShowBox(owner,
+                          "Melodeck is installed in \"" + target +
+                              "\". Setup could not start it as you, so it did not start it with administrator "
+                              "rights either: start it from the folder or a shortcut.",
+                          MB_OK | MB_ICONINFORMATION);
+  }
+  return kExitDone;
 }
 
-SetupWindow::~SetupWindow() {
-  if (window_) DestroyWindow(window_);
+SetupWindow::SetupWindow(std::string setup_folder) : setup_folder_(std::move(setup_folder)) {
+  // An installed Melodeck is upgraded in place unless another folder is chosen.
+  target_ = ProposedTarget(installation::RegisteredInstallations(), DefaultTarget(installation::ShellFolder(CSIDL_PROGRAM_FILES)));
 }
+
+// Its handlers must still see the window's last messages.
+SetupWindow::~SetupWindow() { Destroy(); }
 
 bool SetupWindow::Create() {
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA window_class{};
-  window_class.style = CS_HREDRAW | CS_VREDRAW;
-  window_class.lpfnWndProc = WindowProc;
-  window_class.hInstance = instance;
-  window_class.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
-  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  window_class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-  window_class.lpszClassName = kWindowClass;
-  if (!RegisterClassA(&window_class)) return false;
-
+  if (!forms::RegisterWindowClass(kWindowClass, CS_HREDRAW | CS_VREDRAW, LoadIconA(instance, MAKEINTRESOURCEA(1)),
+                                  GetSysColorBrush(COLOR_WINDOW)))
+    return false;
   int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
   int top = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
-  window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kWindowClass, kWindowClass, WS_POPUP, left, top,
-                            kWindowWidth, kWindowHeight, nullptr, nullptr, instance, this);
-  if (!window_) return false;
+  if (!Window::Create(kWindowClass, kWindowClass, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, left, top,
+                      kWindowWidth, kWindowHeight))
+    return false;
 
   normal_.Reset(LoadPicture(setup_folder_ + kNormalPicture));
   lit_.Reset(LoadPicture(setup_folder_ + kLitPicture));
   LOGFONTA font{};
   font.lfHeight = kFontHeight;
   font_.Reset(CreateFontIndirectA(&font));
-  ShowWindow(window_, SW_SHOWNORMAL);
-  UpdateWindow(window_);
+  ShowWindow(Handle(), SW_SHOWNORMAL);
+  UpdateWindow(Handle());
   return true;
 }
 
-LRESULT CALLBACK SetupWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<SetupWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<SetupWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wparam, lparam);
-  return self->OnMessage(message, wparam, lparam);
-}
-
-LRESULT SetupWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT SetupWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_MOUSEMOVE: OnMouseMove(lparam); return 0;
     case WM_LBUTTONDOWN: OnLeftButtonDown(lparam); return 0;
     case WM_KEYDOWN: OnKeyDown(wparam); return 0;
-    case WM_DESTROY:
-      SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-      window_ = nullptr;
-      PostQuitMessage(0);
-      return 0;
-    default: return DefWindowProcA(window_, message, wparam, lparam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefaultHandler(message, wparam, lparam);
   }
 }
 
 void SetupWindow::OnPaint() {
-  forms::PaintDc dc(window_);
+  forms::PaintDc dc(Handle());
   Paint(dc.Get(), Repaint::kFull);
 }
 
 void SetupWindow::OnMouseMove(LPARAM lparam) {
   if (!hover_.MoveTo(static_cast<uint16_t>(LOWORD(lparam)), static_cast<uint16_t>(HIWORD(lparam)))) return;
-  forms::WindowDc dc(window_);
+  forms::WindowDc dc(Handle());
   Paint(dc.Get(), Repaint::kBand);
 }
 
@@ -120,13 +210,13 @@ void SetupWindow::OnLeftButtonDown(LPARAM lparam) {
   switch (hover_.Hovered()) {
     case Zone::kChooseFolder: ChooseFolder(); break;
     case Zone::kInstall: Install(); break;
-    case Zone::kExit: DestroyWindow(window_); break;
+    case Zone::kExit: Destroy(); break;
     case Zone::kNone: break;
   }
 }
 
 void SetupWindow::OnKeyDown(WPARAM key) {
-  if (key == VK_ESCAPE) DestroyWindow(window_);
+  if (key == VK_ESCAPE) Destroy();
 }
 
 void SetupWindow::Paint(HDC dc, Repaint mode) {
@@ -205,7 +295,7 @@ void SetupWindow::PaintTarget(HDC dc) {
 void SetupWindow::ChooseFolder() {
   char display_name[MAX_PATH] = {};
   BROWSEINFOA browse{};
-  browse.hwndOwner = window_;
+  browse.hwndOwner = Handle();
   browse.pszDisplayName = display_name;
   browse.lpszTitle = "Choose the folder to install Melodeck in. Setup makes a folder named Melodeck inside it.";
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
@@ -218,85 +308,14 @@ void SetupWindow::ChooseFolder() {
   std::optional<std::string> target = TargetForChosenFolder(path);
   if (!target) return;
   target_ = *target;
-  forms::WindowDc dc(window_);
+  forms::WindowDc dc(Handle());
   Paint(dc.Get(), Repaint::kFull);
 }
 
 void SetupWindow::Install() {
-  if (!installation::WaitForPlayerToClose(window_)) return;
-  const std::string data = setup_folder_ + kDataFolder;
-  if (!installation::FileExists(data + "\\" + installation::kPlayerFile)) {
-    installation::ShowBox(window_, "The folder \"" + data + "\" with the files to install is missing or incomplete.",
-                          MB_OK | MB_ICONERROR);
-    return;
-  }
-  installation::FolderSize size = installation::MeasureFolder(data);
-  if (!TargetFitsFiles(target_, size.longest_relative_path)) {
-    installation::ShowBox(window_,
-                          "The folder \"" + target_ + "\" is too long for the files Melodeck installs. "
-                          "Please choose a folder with a shorter name.",
-                          MB_OK | MB_ICONERROR);
-    return;
-  }
-
-  const std::string target_folder = WithoutTrailingBackslash(target_);
-  if (installation::FileExists(target_folder)) {
-    installation::ShowBox(window_,
-                          "\"" + target_folder + "\" is a file, so Melodeck cannot be installed there. "
-                          "Please choose another folder.",
-                          MB_OK | MB_ICONERROR);
-    return;
-  }
-  const bool target_existed = installation::FolderExists(target_folder);
-  std::string from = ShellFileList({CopySource(setup_folder_)});
-  std::string to = ShellFileList({target_folder});
-  SHFILEOPSTRUCTA copy{};
-  copy.hwnd = window_;
-  copy.wFunc = FO_COPY;
-  copy.pFrom = from.c_str();
-  copy.pTo = to.c_str();
-  int copied = SHFileOperationA(&copy);
-  // The shell may skip a file it cannot read and still report success.
-  if (copied != 0 || copy.fAnyOperationsAborted || !installation::HoldsCopiesOf(target_folder, data)) {
-    RollBack(target_existed);
-    if (copied != ERROR_CANCELLED && !copy.fAnyOperationsAborted) {
-      installation::ShowBox(window_, "Melodeck could not be copied to \"" + target_ + "\".", MB_OK | MB_ICONERROR);
-    }
-    return;
-  }
-
-  forms::UniqueRegistryKey entry;
-  LONG written = RegCreateKeyExA(HKEY_LOCAL_MACHINE, installation::kEntryKeyPath, 0,
-                                 const_cast<char*>(installation::kKeyClass), REG_OPTION_NON_VOLATILE,
-                                 KEY_ALL_ACCESS, nullptr, entry.Receive(), nullptr);
-  uint64_t kilobytes = (size.bytes + 1023) / 1024;
-  for (const EntryValue& value : UninstallEntryValues(target_, static_cast<uint32_t>(kilobytes))) {
-    if (written != ERROR_SUCCESS) break;
-    std::string bytes = value.Bytes();
-    written = RegSetValueExA(entry.Get(), value.name.c_str(), 0, value.is_number ? REG_DWORD : REG_SZ,
-                             reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
-  }
-  entry.Reset();
-  if (written != ERROR_SUCCESS) {
-    RollBack(target_existed);
-    installation::ShowBox(window_,
-                          "Melodeck could not be registered with Windows (error " + std::to_string(written) +
-                              "), so it was not installed.",
-                          MB_OK | MB_ICONERROR);
-    return;
-  }
-
-  if (!installation::StartProgram(PlayerPath(target_), PlayerCommandLine(target_), target_folder)) {
-    installation::ShowBox(window_, "Melodeck is installed in \"" + target_ + "\", but it could not be started.",
-                          MB_OK | MB_ICONWARNING);
-  }
-  DestroyWindow(window_);
-}
-
-void SetupWindow::RollBack(bool target_existed) {
-  RegDeleteKeyA(HKEY_LOCAL_MACHINE, installation::kEntryKeyPath);
-  const std::string target_folder = WithoutTrailingBackslash(target_);
-  if (!target_existed && installation::FolderExists(target_folder)) installation::ShellDelete(window_, target_folder);
+  int result = InstallInto(setup_folder_, target_, Handle(), false);
+  // Closed only once installed; otherwise the user may choose again.
+  if (result == kExitDone) Destroy();
 }
 
 }  // namespace melodeck::setup

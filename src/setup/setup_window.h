@@ -5,29 +5,34 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "forms/handles.h"
+#include "forms/window.h"
 #include "setup/setup_logic.h"
 
 namespace melodeck::setup {
 
-class SetupWindow {
+// Installs Data from setup_folder into target and registers it. With owner,
+// asks and tells through message boxes and starts the player as the desktop's
+// user; silent, asks nothing (a question's answer is a failure) and starts
+// nothing. Returns one of the kExit codes.
+int InstallInto(const std::string& setup_folder, const std::string& target, HWND owner, bool silent);
+
+class SetupWindow final : public forms::Window {
  public:
   // setup_folder: where setup.exe, its pictures and Data lie, ending with "\".
   explicit SetupWindow(std::string setup_folder);
-  ~SetupWindow();
-  SetupWindow(const SetupWindow&) = delete;
-  SetupWindow& operator=(const SetupWindow&) = delete;
+  ~SetupWindow() override;
 
   // False when the window class or the window cannot be made.
   bool Create();
-  HWND Handle() const { return window_; }
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
   enum class Repaint { kFull, kBand };
-
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   void OnPaint();
   void OnMouseMove(LPARAM lparam);
@@ -42,8 +47,6 @@ class SetupWindow {
 
   void ChooseFolder();
   void Install();
-  // Undoes a failed install: the entry, and the target folder when the copy made it.
-  void RollBack(bool target_existed);
 
   std::string setup_folder_;
   std::string target_;
@@ -51,7 +54,6 @@ class SetupWindow {
   forms::UniqueGdiObject normal_;
   forms::UniqueGdiObject lit_;
   forms::UniqueGdiObject font_;
-  HWND window_ = nullptr;
 };
 
 }  // namespace melodeck::setup

@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "settings/product_identity.h"
+
 namespace melodeck {
 
 // The installed player's file title (MELODECK.EXE).
-inline constexpr const char* kPlayerFileTitle = "MELODECK";
+inline constexpr const char* kPlayerFileTitle = identity::kProductTitle;
 
 // Upper-cased, so that the name does not depend on the letter case the program
 // was started with.

@@ -69,6 +69,18 @@ Arguments ReadArguments(const std::string& arguments) {
   std::string upper = UpperCase(arguments);
   std::string_view text = TrimBlanks(upper);
   Arguments result;
+  constexpr std::string_view kSilentSwitch = "/S";
+  if (text.substr(0, kSilentSwitch.size() + 1) == "/S " || text.substr(0, kSilentSwitch.size() + 1) == "/S\t") {
+    result.silent = true;
+    text = TrimBlanks(text.substr(kSilentSwitch.size()));
+  } else if (text.size() > kSilentSwitch.size() && text.substr(0, kConfirmSwitch.size()) == kConfirmSwitch &&
+             text.substr(text.size() - kSilentSwitch.size()) == kSilentSwitch &&
+             TrimBlanks(text.substr(kConfirmSwitch.size(), text.size() - kConfirmSwitch.size() - kSilentSwitch.size()))
+                 .empty() &&
+             IsBlank(text[text.size() - kSilentSwitch.size() - 1])) {
+    result.silent = true;
+    text = kConfirmSwitch;
+  }
   if (text == kConfirmSwitch) {
     result.pass = Pass::kConfirm;
   } else if (text.substr(0, kRemoveSwitch.size()) == kRemoveSwitch) {
@@ -107,13 +119,33 @@ std::string RemovableFolder(const std::string& given) {
   return folder;
 }
 
-ExtensionAction DecideExtensionKey(bool has_default_value, const std::string& value, bool has_other_content) {
-  if (!has_default_value) return ExtensionAction::kLeave;
-  // Stored texts may carry their terminating zero.
-  std::string text = value;
-  while (!text.empty() && text.back() == '\0') text.pop_back();
-  if (!SameLetters(text, installation::kFileClass)) return ExtensionAction::kLeave;
-  return has_other_content ? ExtensionAction::kClearValue : ExtensionAction::kClearValueAndDeleteKey;
+std::string MarkerFileName(const std::string& random) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name = std::string(kTemporaryPrefix);
+  for (unsigned char byte : random) {
+    name += kDigits[byte >> 4];
+    name += kDigits[byte & 15];
+  }
+  return name + ".marker";
+}
+
+bool IsMarkerFileName(const std::string& name) {
+  std::string_view rest(name);
+  constexpr std::string_view kSuffix = ".marker";
+  if (!SameLetters(rest.substr(0, kTemporaryPrefix.size()), kTemporaryPrefix) || rest.size() < kSuffix.size())
+    return false;
+  rest.remove_prefix(kTemporaryPrefix.size());
+  if (!SameLetters(rest.substr(rest.size() - kSuffix.size()), kSuffix)) return false;
+  rest.remove_suffix(kSuffix.size());
+  return rest.size() >= 32 && rest.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
+std::string MarkerText(const std::string& folder) { return RemovableFolder(UpperCase(folder)); }
+
+bool MarkerNamesFolder(const std::string& marker_text, const std::string& removable_folder) {
+  std::string named = marker_text;
+  while (!named.empty() && (named.back() == '\n' || named.back() == '\r' || named.back() == '\0')) named.pop_back();
+  return !removable_folder.empty() && RemovableFolder(UpperCase(named)) == UpperCase(removable_folder);
 }
 
 bool ShortcutTargetsInstallation(const std::string& link_target, const std::string& folder) {
@@ -137,8 +169,8 @@ bool IsTemporaryFolder(const std::string& folder) {
   return !name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-std::string SecondPassCommandLine(const std::string& program, const std::string& folder) {
-  return "\"" + program + "\" /D:\"" + folder + "\"";
+std::string SecondPassCommandLine(const std::string& program, const std::string& folder, bool silent) {
+  return "\"" + program + "\" " + (silent ? "/S " : "") + "/D:\"" + folder + "\"";
 }
 
 std::string ConfirmationText(const std::string& folder) {

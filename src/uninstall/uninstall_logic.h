@@ -20,9 +20,12 @@ enum class Pass { kNothing, kConfirm, kRemove };
 struct Arguments {
   Pass pass = Pass::kNothing;
   std::string folder;  // kRemove: the folder named after /D:, upper-cased, unquoted
+  bool silent = false;  // /S: no questions and no messages; the exit code tells
 };
 
 // Reads the arguments (after the program name); they are upper-cased first.
+// "/UNINSTALL", "/D:<folder>", each optionally with "/S" (before /D:, on
+// either side of /UNINSTALL).
 Arguments ReadArguments(const std::string& arguments);
 
 // The folder a second pass is allowed to remove: a full path (drive or network
@@ -30,15 +33,15 @@ Arguments ReadArguments(const std::string& arguments);
 // without a trailing backslash, or an empty text when it must not be touched.
 std::string RemovableFolder(const std::string& folder);
 
-// What to do with an extension key (".MP3") whose default value is `value`.
-enum class ExtensionAction { kLeave, kClearValue, kClearValueAndDeleteKey };
-// has_other_content: the key holds other values or subkeys.
-ExtensionAction DecideExtensionKey(bool has_default_value, const std::string& value, bool has_other_content);
-
-// The file class's keys below HKEY_CLASSES_ROOT, leaf first.
-inline constexpr const char* kFileClassKeys[] = {
-    "MELODECK.FILE\\DefaultIcon", "MELODECK.FILE\\Shell\\Open\\Command", "MELODECK.FILE\\Shell\\Open",
-    "MELODECK.FILE\\Shell", "MELODECK.FILE"};
+// The one-time marker the first pass leaves beside its temporary copy: the
+// second pass removes only the folder a marker there names, and only once.
+// random: 16 bytes or more from the system's random source.
+std::string MarkerFileName(const std::string& random);
+bool IsMarkerFileName(const std::string& name);
+// The marker's contents: the folder as the second pass will be given it.
+std::string MarkerText(const std::string& folder);
+// Whether a marker's contents name exactly this folder (as RemovableFolder gives it).
+bool MarkerNamesFolder(const std::string& marker_text, const std::string& removable_folder);
 
 // Whether a shortcut's target is the player of the installation in folder.
 bool ShortcutTargetsInstallation(const std::string& link_target, const std::string& folder);
@@ -48,11 +51,14 @@ bool IsTemporaryFolder(const std::string& folder);
 // Full path of the temporary copy's folder: temp_folder + "Melodeck-uninstall-" + the number.
 std::string TemporaryFolder(const std::string& temp_folder, unsigned number);
 // The second pass, program quoted, folder quoted.
-std::string SecondPassCommandLine(const std::string& program, const std::string& folder);
+std::string SecondPassCommandLine(const std::string& program, const std::string& folder, bool silent);
 
 std::string ConfirmationText(const std::string& folder);
 inline constexpr const char* kCanceledText = "Uninstallation canceled.";
 inline constexpr const char* kFailedText = "Uninstallation failed!";
+// Exit codes of a silent run besides 0 and -1.
+inline constexpr int kExitPlayerRunning = 2;
+inline constexpr int kExitIncomplete = 3;
 inline constexpr const char* kCompletedText = "Uninstallation completed. Thank you for using Melodeck.";
 std::string CopyFailedText(const std::string& source, const std::string& destination);
 // The closing message when parts of the installation could not be removed.

@@ -1,18 +1,25 @@
 // uninstall.exe: removes Melodeck in two passes. The first, started from the
 // installation with /uninstall, asks and hands over to a copy of itself in a
-// temporary folder; the second (/D:<folder>) removes the settings, the file
-// class, the shortcuts and the folder, then the entry.
+// temporary folder, leaving a one-time marker beside it that names the folder;
+// the second (/D:<folder>) runs only for that folder and removes what this
+// installation wrote: its associations, the shortcuts, the folder, its entry,
+// and, when no other installation remains, the settings and HISTORY.PLA.
 #include <windows.h>
+#include <bcrypt.h>
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "settings/settings_store.h"
 #include "forms/handles.h"
+#include "settings/file_associations_registry.h"
+#include "settings/settings_store.h"
 #include "setup/installation.h"
 #include "setup/installer_win.h"
+#include "setup/setup_logic.h"
 #include "uninstall/uninstall_logic.h"
 
 namespace melodeck::uninstall {
@@ -31,7 +38,46 @@ std::string WithoutTrailingBackslash(std::string folder) {
   return folder;
 }
 
-int Tell(const std::string& text, UINT flags) { return installation::ShowBox(nullptr, text, flags); }
+bool g_silent = false;  // /S: set once at start, before anything is shown
+
+int Tell(const std::string& text, UINT flags) {
+  if (g_silent) return IDOK;
+  return installation::ShowBox(nullptr, text, flags);
+}
+
+std::string RandomBytes(size_t count) {
+  std::string bytes(count, '\0');
+  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(bytes.data()), static_cast<ULONG>(count),
+                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+    return {};
+  return bytes;
+}
+
+bool WriteMarker(const std::string& temporary_folder, const std::string& folder) {
+  std::string random = RandomBytes(16);
+  if (random.empty()) return false;
+  std::ofstream marker(temporary_folder + "\\" + MarkerFileName(random), std::ios::binary);
+  marker << MarkerText(folder);
+  return static_cast<bool>(marker.flush());
+}
+
+// The marker beside this program that names folder; deleted once read, so it
+// serves one run only. False when there is none.
+bool TakeMarker(const std::string& own_folder, const std::string& folder) {
+  WIN32_FIND_DATAA found{};
+  forms::UniqueFindHandle search(FindFirstFileA((own_folder + "\\*.marker").c_str(), &found));
+  if (!search) return false;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsMarkerFileName(found.cFileName)) continue;
+    const std::string path = own_folder + "\\" + found.cFileName;
+    std::ifstream marker(path, std::ios::binary);
+    std::stringstream text;
+    text << marker.rdbuf();
+    marker.close();
+    if (MarkerNamesFolder(text.str(), folder)) return DeleteFileA(path.c_str()) != 0;
+  } while (FindNextFileA(search.Get(), &found));
+  return false;
+}
 
 // A new folder of its own below the temporary folder, so that nothing already
 // there (a planted library, another copy) is used or overwritten.
@@ -48,8 +94,10 @@ std::string MakeTemporaryFolder() {
 
 int ConfirmPass() {
   const std::string folder = WithoutTrailingBackslash(installation::ProgramFolder());
-  if (Tell(ConfirmationText(folder), MB_YESNO | MB_ICONWARNING) != IDYES ||
-      !installation::WaitForPlayerToClose(nullptr)) {
+  if (g_silent) {
+    if (installation::PlayerIsRunning()) return kExitPlayerRunning;
+  } else if (Tell(ConfirmationText(folder), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES ||
+             !installation::WaitForPlayerToClose(nullptr)) {
     Tell(kCanceledText, MB_OK | MB_ICONERROR);
     return 0;
   }
@@ -63,7 +111,9 @@ int ConfirmPass() {
     return kFailure;
   }
   // Started in the temporary folder: the current folder may lie in the one it removes.
-  if (!installation::StartProgram(copy, SecondPassCommandLine(copy, folder), temporary_folder)) {
+  // Not waited for: this program lies in the folder the copy removes.
+  if (!WriteMarker(temporary_folder, folder) ||
+      !installation::StartProgram(copy, SecondPassCommandLine(copy, folder, g_silent), temporary_folder)) {
     DeleteFileA(copy.c_str());
     RemoveDirectoryA(temporary_folder.c_str());
     Tell(kFailedText, MB_OK | MB_ICONERROR);
@@ -72,36 +122,22 @@ int ConfirmPass() {
   return 0;
 }
 
-void DeleteFileClass() {
-  for (const char* key : kFileClassKeys) {
-    RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
-    RegDeleteKeyA(HKEY_CURRENT_USER, (std::string("Software\\Classes\\") + key).c_str());
-  }
+// Associations that start this installation's player are undone, per user and
+// machine-wide (where older versions wrote them); another installation's stay.
+void RemoveAssociations(const std::string& folder) {
+  const std::string player = folder + "\\" + installation::kPlayerFile;
+  for (const associations::ClassesRoot& classes : {associations::UserClasses(), associations::MachineClasses()})
+    associations::RemoveAssociations(classes, player);
+  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
 }
 
-// Extension keys that still name the removed class would leave those files
-// opening nothing; keys naming another class stay as they are.
-void ClearExtensionKeys() {
-  for (const char* extension : installation::kExtensionKeys) {
-    forms::UniqueRegistryKey key;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, extension, 0, KEY_ALL_ACCESS, key.Receive()) != ERROR_SUCCESS) continue;
-    char value[256] = {};
-    DWORD size = sizeof(value) - 1;
-    DWORD type = 0;
-    bool has_value = RegQueryValueExA(key.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
-                         ERROR_SUCCESS &&
-                     (type == REG_SZ || type == REG_EXPAND_SZ);
-    DWORD subkeys = 0;
-    DWORD values = 0;
-    RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
-                     nullptr, nullptr);
-    bool other_content = subkeys > 0 || values > (has_value ? 1u : 0u);
-    ExtensionAction action = DecideExtensionKey(has_value, std::string(value, has_value ? size : 0), other_content);
-    if (action == ExtensionAction::kLeave) continue;
-    RegDeleteValueA(key.Get(), nullptr);
-    key.Reset();
-    if (action == ExtensionAction::kClearValueAndDeleteKey) RegDeleteKeyA(HKEY_CLASSES_ROOT, extension);
-  }
+// Only the history the player wrote there; the folder goes when nothing else is in it.
+void RemoveUserData() {
+  std::string user_data = installation::ShellFolder(CSIDL_APPDATA);
+  if (user_data.empty()) return;
+  user_data += std::string("\\") + identity::kUserDataFolder;
+  DeleteFileA((user_data + "\\" + identity::kHistoryFile).c_str());
+  RemoveDirectoryA(user_data.c_str());  // fails, as it should, while anything is left
 }
 
 std::string ShortcutTarget(const std::string& link) {
@@ -149,25 +185,33 @@ void ScheduleOwnRemoval() {
 
 int RemovePass(const std::string& named_folder) {
   const std::string folder = RemovableFolder(named_folder);
+  const std::string own = OwnPath();
+  // Only the folder the first pass named, once; anything else is refused untouched.
   if (folder.empty() || !installation::FileExists(folder + "\\" + installation::kPlayerFile) ||
-      !installation::FileExists(folder + "\\" + installation::kUninstallFile))
+      !installation::FileExists(folder + "\\" + installation::kUninstallFile) ||
+      !TakeMarker(own.substr(0, own.find_last_of('\\')), folder))
     return kFailure;
-  if (!installation::WaitForPlayerToClose(nullptr)) {
+  if (g_silent ? installation::PlayerIsRunning() : !installation::WaitForPlayerToClose(nullptr)) {
     Tell(kCanceledText, MB_OK | MB_ICONERROR);
     ScheduleOwnRemoval();
-    return 0;
+    return g_silent ? kExitPlayerRunning : 0;
   }
 
-  CleanUpRegistry();
-  DeleteFileClass();
-  ClearExtensionKeys();
-  RemoveShortcuts(folder);
-  std::string user_data = installation::ShellFolder(CSIDL_APPDATA);
-  if (!user_data.empty()) {
-    user_data += std::string("\\") + installation::kUserDataFolder;
-    if (installation::FolderExists(user_data)) installation::ShellDelete(nullptr, user_data);
+  std::vector<setup::RegisteredInstallation> others;
+  std::string entry_name;
+  for (const setup::RegisteredInstallation& entry : installation::RegisteredInstallations()) {
+    if (setup::SameFolder(entry.location, folder)) entry_name = entry.key_name;
+    else if (HoldsInstallation(WithoutTrailingBackslash(entry.location))) others.push_back(entry);
   }
-  installation::ShellDelete(nullptr, folder, /*show_errors=*/true);
+  RemoveAssociations(folder);
+  RemoveShortcuts(folder);
+  // Settings and the history are shared by every installation of this user.
+  if (others.empty()) {
+    associations::RemoveCapabilities();
+    CleanUpRegistry();
+    RemoveUserData();
+  }
+  installation::ShellDelete(nullptr, folder, /*show_errors=*/!g_silent);
 
   std::vector<std::string> remaining;
   if (installation::FolderExists(folder)) remaining.push_back(folder);
@@ -175,19 +219,19 @@ int RemovePass(const std::string& named_folder) {
   // that an unfinished removal can be run again from the list.
   if (HoldsInstallation(folder)) {
     remaining.push_back(std::string("The entry \"") + installation::kEntryName + "\" in the list of installed programs");
-  } else {
+  } else if (!entry_name.empty()) {
     forms::UniqueRegistryKey uninstall_key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, installation::kUninstallKeyPath, 0, KEY_ALL_ACCESS,
                       uninstall_key.Receive()) == ERROR_SUCCESS)
-      RegDeleteKeyA(uninstall_key.Get(), installation::kEntryName);
+      RegDeleteKeyA(uninstall_key.Get(), entry_name.c_str());
   }
   ScheduleOwnRemoval();
   if (remaining.empty()) {
     Tell(kCompletedText, MB_OK | MB_ICONINFORMATION);
-  } else {
-    Tell(RemainsText(remaining), MB_OK | MB_ICONWARNING);
+    return 0;
   }
-  return 0;
+  Tell(RemainsText(remaining), MB_OK | MB_ICONWARNING);
+  return g_silent ? kExitIncomplete : 0;
 }
 
 }  // namespace
@@ -198,6 +242,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   melodeck::installation::RestrictDllSearch();
   Arguments arguments = ReadArguments(ArgumentsOf(GetCommandLineA()));
   if (arguments.pass == Pass::kNothing) return 0;
+  g_silent = arguments.silent;
   if (arguments.pass == Pass::kConfirm) return ConfirmPass();
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   int exit_code = RemovePass(arguments.folder);

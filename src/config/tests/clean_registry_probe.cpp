@@ -24,7 +24,7 @@ class AnsweringPrompts final : public melodeck::config::ShellPrompts {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int) {
   AnsweringPrompts prompts(std::string(command_line) == "ok");
-  if (!melodeck::config::CleanRegistry(prompts)) return 3;
+  if (!melodeck::config::CleanRegistry(prompts, "C:\\Program Files\\Melo Deck\\MELODECK.EXE")) return 3;
   MSG message;
   int exit_code = 2;  // no quit message arrived
   while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);

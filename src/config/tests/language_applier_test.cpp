@@ -105,15 +105,18 @@ TEST(LanguageApplier, MissingFormsAreLeftOut) {
   EXPECT_THAT(manager.calls, ElementsAre("caption PMVolume=Vol", "column PlayList[5]=Vol", "font =Arial", "font EFile=Arial"));
 }
 
-TEST(LanguageKeys, TableHoldsEightyOneDistinctKeysWithTargets) {
+TEST(LanguageKeys, TableHoldsEightyTwoDistinctKeysWithTargets) {
   std::set<std::string_view> seen;
   for (const LanguageKey& key : LanguageKeys()) {
     EXPECT_TRUE(seen.insert(key.key).second) << key.key;
     EXPECT_FALSE(key.targets.empty()) << key.key;
-    EXPECT_TRUE(key.key.starts_with("SB_") || key.key.starts_with("MM_")) << key.key;
+    EXPECT_TRUE(key.key.starts_with("SB_") || key.key.starts_with("MM_") || key.key.starts_with("CF_")) << key.key;
   }
-  EXPECT_EQ(seen.size(), 81u);
-  EXPECT_EQ(FindLanguageKey("MM_PMSet"), &LanguageKeys().back());
+  EXPECT_EQ(seen.size(), 82u);
+  EXPECT_EQ(FindLanguageKey("CF_BAssociateFLAC"), &LanguageKeys().back());
+  ASSERT_EQ(LanguageKeys().back().targets.size(), 1u);
+  EXPECT_EQ(LanguageKeys().back().targets[0].form, LanguageForm::kConfiguration);
+  EXPECT_EQ(LanguageKeys().back().targets[0].control, "BAssociateFLAC");
   EXPECT_EQ(FindLanguageKey("mm_pmset"), nullptr);
 }
 

@@ -13,6 +13,7 @@ TEST(ShellIntegrationLogic, EachButtonWritesItsExtensionsInExactLetters) {
   EXPECT_EQ(ExtensionKeys(FileTypeGroup::kWav), (std::vector<std::string>{".WAV"}));
   EXPECT_EQ(ExtensionKeys(FileTypeGroup::kShPla), (std::vector<std::string>{".SH", ".PLA"}));
   EXPECT_EQ(ExtensionKeys(FileTypeGroup::kVqf), (std::vector<std::string>{".VQF"}));
+  EXPECT_EQ(ExtensionKeys(FileTypeGroup::kFlacOgg), (std::vector<std::string>{".FLAC", ".OGG", ".OGA"}));
 }
 
 TEST(ShellIntegrationLogic, OpenCommandQuotesProgramAndFile) {
@@ -40,8 +41,15 @@ TEST(ShellIntegrationLogic, ShortcutPathNeedsAFolderAndRoomForIt) {
 TEST(ShellIntegrationLogic, OneMessageNamesEveryKeyNotWritten) {
   EXPECT_EQ(NotWrittenMessage({}), "");
   std::string text = NotWrittenMessage({"MELODECK.FILE", ".M3u"});
-  EXPECT_NE(text.find("HKEY_CLASSES_ROOT\\MELODECK.FILE\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("HKEY_CLASSES_ROOT\\.M3u"), std::string::npos) << text;
+  EXPECT_NE(text.find("HKEY_CURRENT_USER\\Software\\Classes\\MELODECK.FILE\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("HKEY_CURRENT_USER\\Software\\Classes\\.M3u"), std::string::npos) << text;
+}
+
+TEST(ShellIntegrationLogic, AChoiceKeptByWindowsIsNamedWithItsExtensions) {
+  EXPECT_EQ(ChosenElsewhereMessage({}), "");
+  std::string text = ChosenElsewhereMessage({".MP3", ".M3u"});
+  EXPECT_NE(text.find(".MP3, .M3u"), std::string::npos) << text;
+  EXPECT_NE(text.find("Default apps"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -24,7 +24,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const kTouchedClassKeys[] = {kFileClass, ".MP3", ".MP2", ".M3u", ".WAV", ".SH", ".PLA", ".VQF"};
+const char* const kTouchedClassKeys[] = {kFileClass, ".MP3", ".MP2", ".M3u", ".WAV", ".SH", ".PLA", ".VQF",
+                                        ".FLAC", ".OGG", ".OGA"};
+// The user's own classes, where the player writes.
+const std::string kUserClasses = "Software\\Classes\\";
 
 // A key tree as it was: values and subkeys, put back when the test ends.
 class KeySnapshot {
@@ -84,25 +87,42 @@ class AnsweringPrompts final : public ShellPrompts {
     return answer_ok;
   }
   void Tell(const std::string& text) override { told.push_back(text); }
+  void OpenDefaultApps() override { ++default_apps_opened; }
 
   bool answer_ok = true;
   int confirmations = 0;
+  int default_apps_opened = 0;
   std::vector<std::string> told;
 };
 
 // REG_SZ data with its terminator, as a text; "<missing>" or "<type N>" otherwise.
-std::string DefaultText(const std::string& key) {
+std::string ValueText(HKEY root, const std::string& key, const std::string& name) {
   DWORD type = 0;
   std::vector<uint8_t> data;
-  if (!wintest::ReadRegistryValue(HKEY_CLASSES_ROOT, key, "", &type, &data)) return "<missing>";
+  if (!wintest::ReadRegistryValue(root, key, name, &type, &data)) return "<missing>";
   if (type != REG_SZ) return "<type " + std::to_string(type) + ">";
   if (data.empty() || data.back() != 0) return "<no terminator>";
   return std::string(data.begin(), data.end() - 1);
 }
 
+// In the user's classes.
+std::string DefaultText(const std::string& key) { return ValueText(HKEY_CURRENT_USER, kUserClasses + key, ""); }
+std::string BackupText(const std::string& key) {
+  return ValueText(HKEY_CURRENT_USER, kUserClasses + key, "Melodeck.Backup");
+}
+bool InOpenWithProgids(const std::string& extension) {
+  DWORD type = 0;
+  std::vector<uint8_t> data;
+  return wintest::ReadRegistryValue(HKEY_CURRENT_USER, kUserClasses + extension + "\\OpenWithProgids",
+                                    "MELODECK.FILE", &type, &data);
+}
+void SetUserText(const std::string& key, const std::string& name, const std::string& text) {
+  wintest::WriteRegistryValue(HKEY_CURRENT_USER, kUserClasses + key, name, REG_SZ, text.c_str(), text.size() + 1);
+}
+
 std::string KeyClass(const std::string& key_path) {
   forms::UniqueRegistryKey key;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return "<missing>";
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, (kUserClasses + key_path).c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return "<missing>";
   char key_class[64] = {};
   DWORD size = sizeof(key_class);
   RegQueryInfoKeyA(key.Get(), key_class, &size, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -115,7 +135,9 @@ std::string StoredKeyName(const std::string& wanted) {
   char name[256];
   for (DWORD i = 0;; ++i) {
     DWORD size = sizeof(name);
-    if (RegEnumKeyExA(HKEY_CLASSES_ROOT, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    forms::UniqueRegistryKey classes;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Classes", 0, KEY_READ, classes.Receive()) != ERROR_SUCCESS) break;
+    if (RegEnumKeyExA(classes.Get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     if (lstrcmpiA(name, wanted.c_str()) == 0) return name;
   }
   return "<missing>";
@@ -125,9 +147,14 @@ class ShellIntegration : public ::testing::Test {
  protected:
   ShellIntegration() {
     for (const char* key : kTouchedClassKeys) {
-      snapshots_.push_back(std::make_unique<KeySnapshot>(HKEY_CLASSES_ROOT, key));
-      RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
+      for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        snapshots_.push_back(std::make_unique<KeySnapshot>(root, kUserClasses + key));
+        RegDeleteTreeA(root, (kUserClasses + key).c_str());
+        RegDeleteKeyA(root, (kUserClasses + key).c_str());
+      }
     }
+    for (const char* key : {"Software\\RegisteredApplications", "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.MP3"})
+      snapshots_.push_back(std::make_unique<KeySnapshot>(HKEY_CURRENT_USER, key));
   }
 
   wintest::ScopedRegistryCleanup clean_;
@@ -166,22 +193,83 @@ TEST_F(ShellIntegration, CancelWritesNothing) {
   prompts_.answer_ok = false;
   EXPECT_FALSE(AssociateFileTypes(FileTypeGroup::kMp3Mp2M3u, program_, prompts_));
   EXPECT_EQ(1, prompts_.confirmations);
-  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CLASSES_ROOT, "MELODECK.FILE"));
-  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CLASSES_ROOT, ".MP3"));
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CURRENT_USER, kUserClasses + "MELODECK.FILE"));
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CURRENT_USER, kUserClasses + ".MP3"));
   EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CURRENT_USER, "Software\\QVT"));
 }
 
 TEST_F(ShellIntegration, AnExistingExtensionKeyKeepsItsOtherValuesAndKeys) {
-  wintest::WriteRegistryValue(HKEY_CLASSES_ROOT, ".MP3", "", REG_SZ, "mp3file", 8);
-  wintest::WriteRegistryValue(HKEY_CLASSES_ROOT, ".MP3", "Content Type", REG_SZ, "audio/mpeg", 11);
-  wintest::WriteRegistryValue(HKEY_CLASSES_ROOT, ".MP3\\OpenWithProgids", "mp3file", REG_SZ, "", 1);
+  SetUserText(".MP3", "", "mp3file");
+  SetUserText(".MP3", "Content Type", "audio/mpeg");
+  SetUserText(".MP3\\OpenWithProgids", "mp3file", "");
   ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kMp3Mp2M3u, program_, prompts_));
   EXPECT_EQ("MELODECK.FILE", DefaultText(".MP3"));
-  DWORD type = 0;
-  std::vector<uint8_t> data;
-  ASSERT_TRUE(wintest::ReadRegistryValue(HKEY_CLASSES_ROOT, ".MP3", "Content Type", &type, &data));
-  EXPECT_EQ(std::string("audio/mpeg", 11), std::string(data.begin(), data.end()));
-  EXPECT_TRUE(wintest::ReadRegistryValue(HKEY_CLASSES_ROOT, ".MP3\\OpenWithProgids", "mp3file", &type, &data));
+  EXPECT_EQ("mp3file", BackupText(".MP3"));
+  EXPECT_TRUE(InOpenWithProgids(".MP3"));
+  EXPECT_EQ("audio/mpeg", ValueText(HKEY_CURRENT_USER, kUserClasses + ".MP3", "Content Type"));
+  EXPECT_EQ("", ValueText(HKEY_CURRENT_USER, kUserClasses + ".MP3\\OpenWithProgids", "mp3file"));
+}
+
+// Another program's association survives associating, Clean, associating
+// again and undoing once more: each undo gives it back, and nothing else in
+// the key changes.
+TEST_F(ShellIntegration, AnotherProgramsAssociationComesBackEachTime) {
+  SetUserText(".MP3", "", "OtherPlayer.mp3");
+  SetUserText(".MP3", "Content Type", "audio/mpeg");
+  SetUserText(".MP3\\OpenWithProgids", "OtherPlayer.mp3", "");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kMp3Mp2M3u, program_, prompts_));
+    // Twice in a row: our own class is never kept as the one to go back to.
+    ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kMp3Mp2M3u, program_, prompts_));
+    EXPECT_EQ("MELODECK.FILE", DefaultText(".MP3"));
+    EXPECT_EQ("OtherPlayer.mp3", BackupText(".MP3"));
+    EXPECT_EQ("<missing>", BackupText(".MP2"));
+    wintest::ProgramResult result = wintest::RunProgram(std::string("\"") + MELODECK_CLEAN_PROBE + "\" ok", 30s);
+    ASSERT_EQ(0u, result.exit_code);
+    EXPECT_EQ("OtherPlayer.mp3", DefaultText(".MP3"));
+    EXPECT_EQ("<missing>", BackupText(".MP3"));
+    EXPECT_FALSE(InOpenWithProgids(".MP3"));
+    EXPECT_EQ("", ValueText(HKEY_CURRENT_USER, kUserClasses + ".MP3\\OpenWithProgids", "OtherPlayer.mp3"));
+    EXPECT_EQ("audio/mpeg", ValueText(HKEY_CURRENT_USER, kUserClasses + ".MP3", "Content Type"));
+    // Keys that held nothing but ours are gone, and so is the class.
+    EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CURRENT_USER, kUserClasses + ".MP2"));
+    EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CURRENT_USER, kUserClasses + "MELODECK.FILE"));
+    EXPECT_EQ("<missing>", ValueText(HKEY_CURRENT_USER, "Software\\RegisteredApplications", "Melodeck"));
+  }
+}
+
+TEST_F(ShellIntegration, CleanLeavesTheClassOfAnotherInstallation) {
+  ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kWav, "D:\\Other Place\\Melodeck\\MELODECK.EXE", prompts_));
+  ASSERT_EQ(0u, wintest::RunProgram(std::string("\"") + MELODECK_CLEAN_PROBE + "\" ok", 30s).exit_code);
+  EXPECT_EQ("MELODECK.FILE", DefaultText(".WAV"));
+  EXPECT_EQ("\"D:\\Other Place\\Melodeck\\MELODECK.EXE\" \"%1\"", DefaultText("MELODECK.FILE\\Shell\\Open\\Command"));
+}
+
+TEST_F(ShellIntegration, TheProgramIsListedForEveryTypeItOpens) {
+  ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kFlacOgg, program_, prompts_));
+  for (const char* extension : {".FLAC", ".OGG", ".OGA"}) {
+    EXPECT_EQ("MELODECK.FILE", DefaultText(extension)) << extension;
+    EXPECT_TRUE(InOpenWithProgids(extension)) << extension;
+  }
+  EXPECT_EQ("Software\\QVT\\MELODECK\\Capabilities",
+            ValueText(HKEY_CURRENT_USER, "Software\\RegisteredApplications", "Melodeck"));
+  for (const char* extension : {".MP3", ".WAV", ".FLAC", ".OGA"})
+    EXPECT_EQ("MELODECK.FILE",
+              ValueText(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK\\Capabilities\\FileAssociations", extension));
+  EXPECT_EQ(0, prompts_.default_apps_opened);
+}
+
+// Windows 8 and later ignore a default written while the user's own choice stands.
+TEST_F(ShellIntegration, AUserChoiceIsNamedAndDefaultAppsOpened) {
+  wintest::WriteRegistryValue(HKEY_CURRENT_USER,
+                              "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.MP3\\UserChoice",
+                              "ProgId", REG_SZ, "OtherPlayer.mp3", 16);
+  ASSERT_TRUE(AssociateFileTypes(FileTypeGroup::kMp3Mp2M3u, program_, prompts_));
+  ASSERT_EQ(1u, prompts_.told.size());
+  EXPECT_NE(std::string::npos, prompts_.told[0].find(".MP3")) << prompts_.told[0];
+  EXPECT_EQ(std::string::npos, prompts_.told[0].find(".MP2")) << prompts_.told[0];
+  EXPECT_EQ(1, prompts_.default_apps_opened);
 }
 
 TEST_F(ShellIntegration, ChangeIconLoadsBeforeItStoresAndRegistersAtOnce) {
@@ -306,8 +394,9 @@ TEST_F(ShellIntegration, CleanRemovesOnlyThePlayersKeysAndQuits) {
   DWORD type = 0;
   std::vector<uint8_t> data;
   EXPECT_TRUE(wintest::ReadRegistryValue(HKEY_CURRENT_USER, "Software\\QVT", "Vendor", &type, &data));
-  EXPECT_EQ("MELODECK.FILE", DefaultText(".MP3"));
-  EXPECT_EQ("MELODECK.FILE", DefaultText("MELODECK.FILE"));
+  // This program's associations are undone with its keys.
+  EXPECT_EQ("<missing>", DefaultText(".MP3"));
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_CURRENT_USER, kUserClasses + "MELODECK.FILE"));
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(SetupCommands, ShellListsEndWithTwoZeros) {
 
 TEST(SetupEntry, ValuesAndTheirStoredBytes) {
   const std::string target = "D:\\My Apps\\Melodeck\\";
-  std::vector<EntryValue> values = UninstallEntryValues(target, 4321);
+  std::vector<EntryValue> values = UninstallEntryValues(target, 4321, "Melodeck");
   std::vector<std::string> names;
   for (const EntryValue& v : values) names.push_back(v.name);
   EXPECT_EQ(names, (std::vector<std::string>{"DisplayName", "UninstallString", "DisplayIcon", "DisplayVersion",
@@ -156,6 +156,64 @@ TEST(SetupTargetText, EveryLineFitsWhateverTheWidth) {
       }
     }
   }
+}
+
+TEST(SetupEntry, OneEntryPerFolderAndTheRegisteredFolderProposed) {
+  EXPECT_EQ(EntryKeyName(1), "Melodeck");
+  EXPECT_EQ(EntryKeyName(3), "Melodeck-3");
+  for (const char* name : {"Melodeck", "MELODECK", "Melodeck-2", "Melodeck-12"}) EXPECT_TRUE(IsEntryKeyName(name)) << name;
+  for (const char* name : {"Melodeck-", "Melodeck-0", "Melodeck-2x", "Melodeck2", "MelodeckPro", "Other", ""})
+    EXPECT_FALSE(IsEntryKeyName(name)) << name;
+
+  const std::vector<RegisteredInstallation> none;
+  EXPECT_EQ(EntryForTarget(none, "C:\\A\\Melodeck\\"), "Melodeck");
+  EXPECT_EQ(ProposedTarget(none, "C:\\Program Files\\Melodeck\\"), "C:\\Program Files\\Melodeck\\");
+
+  const std::vector<RegisteredInstallation> two = {{"Melodeck", "C:\\A\\Melodeck\\"},
+                                                   {"Melodeck-2", "D:\\B\\Melodeck"}};
+  // Reinstalling in place keeps the folder's entry, whatever the letters.
+  EXPECT_EQ(EntryForTarget(two, "c:\\a\\melodeck"), "Melodeck");
+  EXPECT_EQ(EntryForTarget(two, "D:\\B\\Melodeck\\"), "Melodeck-2");
+  // A new folder gets a new entry, never another folder's.
+  EXPECT_EQ(EntryForTarget(two, "E:\\C\\Melodeck\\"), "Melodeck-3");
+  EXPECT_EQ(EntryForTarget({{"Melodeck-2", "D:\\B\\Melodeck"}}, "E:\\C\\Melodeck\\"), "Melodeck");
+  EXPECT_EQ(ProposedTarget(two, "C:\\Program Files\\Melodeck\\"), "C:\\A\\Melodeck\\");
+  EXPECT_EQ(ProposedTarget({{"Melodeck-2", "D:\\B\\Melodeck"}}, "X"), "D:\\B\\Melodeck\\");
+
+  EXPECT_EQ(EntryDisplayName("Melodeck", "C:\\A\\Melodeck\\"), "Melodeck");
+  EXPECT_EQ(EntryDisplayName("Melodeck-2", "D:\\B\\Melodeck\\"), "Melodeck (D:\\B\\Melodeck)");
+  EXPECT_FALSE(SameFolder("", ""));
+  EXPECT_TRUE(SameFolder("C:\\A", "c:\\a\\"));
+  EXPECT_FALSE(SameFolder("C:\\A", "C:\\AB"));
+}
+
+TEST(SetupArgumentsTest, SilentWithAnOptionalFolderLast) {
+  struct Case {
+    const char* arguments;
+    bool valid, silent;
+    const char* folder;  // null: none
+  } cases[] = {
+      {"", true, false, nullptr},
+      {"/S", true, true, nullptr},
+      {"/s", true, true, nullptr},
+      {" /S  ", true, true, nullptr},
+      {"/S /D=C:\\My Apps", true, true, "C:\\My Apps"},
+      {"/S /D=\"C:\\My Apps\"", true, true, "C:\\My Apps"},
+      {"/S /d=C:\\My Apps /S", true, true, "C:\\My Apps /S"},  // the folder is the rest of the line
+      {"/D=C:\\X", false, false, "C:\\X"},
+      {"/S /D=", false, true, nullptr},
+      {"/S /S", false, true, nullptr},
+      {"/X", false, false, nullptr},
+      {"/S/D=C:\\X", false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SetupArguments read = ReadSetupArguments(c.arguments);
+    EXPECT_EQ(read.valid, c.valid) << c.arguments;
+    if (!read.valid) continue;
+    EXPECT_EQ(read.silent, c.silent) << c.arguments;
+    EXPECT_EQ(read.folder.value_or("<none>"), c.folder ? c.folder : "<none>") << c.arguments;
+  }
+  EXPECT_EQ(OtherFilesQuestion("C:\\Music\\Melodeck\\"), "\"C:\\Music\\Melodeck\" holds other files. Install into it anyway?");
 }
 
 }  // namespace

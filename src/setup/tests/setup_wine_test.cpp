@@ -211,5 +211,122 @@ TEST_F(SetupWindowTest, AFailedCopyLeavesNoEntryNoPlayerAndNoFolderOfItsOwn) {
   EXPECT_EQ(setup.Wait(10s).exit_code, 0u);
 }
 
+// Silent installs from a folder with a small Data of its own.
+class SilentSetupTest : public SetupWindowTest {
+ protected:
+  SilentSetupTest() {
+    setup_ = SetupFolder(::testing::UnitTest::GetInstance()->current_test_info()->name(), false);
+    installer_testing::WriteFile(setup_ / "Data" / "MELODECK.EXE", "player");
+    installer_testing::WriteFile(setup_ / "Data" / "uninstall.exe", "uninstall");
+    installer_testing::WriteFile(setup_ / "Data" / "SKIN" / "DEFAULT" / "UI.TXT", "skin");
+    places_ = fs::path(wintest::ScratchDirectory(std::string("places_") +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+
+  DWORD Install(const fs::path& chosen) {
+    wintest::ProgramResult result =
+        wintest::RunProgram(Command(setup_) + " /S /D=" + WindowsPath(chosen), 60s, MELODECK_TEST_TMP_DIR);
+    EXPECT_FALSE(result.timed_out);
+    return result.exit_code;
+  }
+
+  static std::string Entry(int number) {
+    return std::string(installer_testing::kEntryPath) + (number > 1 ? "-" + std::to_string(number) : "");
+  }
+
+  fs::path setup_;
+  fs::path places_;
+  wintest::ScopedRegistryCleanup first_{Entry(1), HKEY_LOCAL_MACHINE};
+  wintest::ScopedRegistryCleanup second_{Entry(2), HKEY_LOCAL_MACHINE};
+  wintest::ScopedRegistryCleanup third_{Entry(3), HKEY_LOCAL_MACHINE};
+};
+
+TEST_F(SilentSetupTest, EachFolderHasOneEntryAndAReinstallKeepsIt) {
+  using installer_testing::RegistryText;
+  ASSERT_EQ(Install(places_ / "First Place"), 0u);
+  EXPECT_EQ(installer_testing::ReadFile(places_ / "First Place" / "Melodeck" / "MELODECK.EXE"), "player");
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, Entry(1), "InstallLocation"),
+            WindowsPath(places_ / "First Place" / "Melodeck") + "\\");
+  ASSERT_EQ(Install(places_ / "Second Place"), 0u);
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, Entry(2), "InstallLocation"),
+            WindowsPath(places_ / "Second Place" / "Melodeck") + "\\");
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, Entry(2), "UninstallString"),
+            "\"" + WindowsPath(places_ / "Second Place" / "Melodeck" / "uninstall.exe") + "\" /uninstall");
+  // The first installation keeps its entry as it was.
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, Entry(1), "InstallLocation"),
+            WindowsPath(places_ / "First Place" / "Melodeck") + "\\");
+  // In place again: still two entries.
+  ASSERT_EQ(Install(places_ / "First Place"), 0u);
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_LOCAL_MACHINE, Entry(3)));
+}
+
+TEST_F(SilentSetupTest, AReinstallWhoseCopyFailsLeavesTheEntryAsItWas) {
+  using installer_testing::RegistryText;
+  ASSERT_EQ(Install(places_), 0u);
+  const std::string location = RegistryText(HKEY_LOCAL_MACHINE, Entry(1), "InstallLocation");
+  const auto installed = installer_testing::Snapshot(places_);
+  installer_testing::WriteFile(setup_ / "Data" / "LOCKED.BIN", "held open by another program");
+  HANDLE locked = CreateFileA(WindowsPath(setup_ / "Data" / "LOCKED.BIN").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Install(places_), static_cast<DWORD>(kExitCopyFailed));
+  CloseHandle(locked);
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, Entry(1), "InstallLocation"), location);
+  EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, Entry(1), "DisplayName"), "Melodeck");
+  EXPECT_TRUE(fs::exists(places_ / "Melodeck" / "MELODECK.EXE"));
+  auto after = installer_testing::Snapshot(places_);
+  after.erase(std::remove_if(after.begin(), after.end(), [](auto& f) { return f.first.find("LOCKED") != std::string::npos; }),
+              after.end());
+  EXPECT_EQ(after, installed);
+}
+
+TEST_F(SilentSetupTest, AFolderOfTheUsersOwnIsNeverFilledWithoutAsking) {
+  installer_testing::WriteFile(places_ / "Melodeck" / "Letters" / "to Ann.txt", "dear Ann");
+  const auto before = installer_testing::Snapshot(places_);
+  EXPECT_EQ(Install(places_), static_cast<DWORD>(kExitTargetHoldsOtherFiles));
+  EXPECT_EQ(installer_testing::Snapshot(places_), before);
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_LOCAL_MACHINE, Entry(1)));
+
+  // With its window, setup proposes the registered folder and asks before filling it.
+  installer_testing::SetRegistryText(HKEY_LOCAL_MACHINE, Entry(1), "InstallLocation",
+                                     WindowsPath(places_ / "Melodeck") + "\\");
+  wintest::RunningProgram setup(Command(setup_), MELODECK_TEST_TMP_DIR);
+  HWND window = WaitForWindow(setup);
+  ASSERT_NE(window, nullptr);
+  wintest::Click(window, {160, 205});
+  HWND box = installer_testing::WaitForBox(setup.ProcessId());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(installer_testing::BoxText(box), OtherFilesQuestion(WindowsPath(places_ / "Melodeck") + "\\"));
+  installer_testing::Answer(box, IDNO);
+  EXPECT_EQ(installer_testing::Snapshot(places_), before);
+  EXPECT_EQ(installer_testing::RegistryText(HKEY_LOCAL_MACHINE, Entry(1), "DisplayName"), "<missing>");
+  SetForegroundWindow(window);
+  wintest::PumpMessages(50ms);
+  wintest::PressKey(VK_ESCAPE);
+  EXPECT_EQ(setup.Wait(10s).exit_code, 0u);
+}
+
+// Setup runs with administrator rights; the player it starts must not.
+TEST_F(SilentSetupTest, TheWindowStartsThePlayerAsTheDesktopsUser) {
+  fs::remove(setup_ / "Data" / "MELODECK.EXE");
+  fs::copy_file(MELODECK_RECORDER_EXE, setup_ / "Data" / "MELODECK.EXE");
+  const fs::path target = places_ / "Fresh Place" / "Melodeck";
+  installer_testing::SetRegistryText(HKEY_LOCAL_MACHINE, Entry(1), "InstallLocation", WindowsPath(target) + "\\");
+  wintest::RunningProgram setup(Command(setup_), MELODECK_TEST_TMP_DIR);
+  HWND window = WaitForWindow(setup);
+  ASSERT_NE(window, nullptr);
+  wintest::Click(window, {160, 205});
+  EXPECT_EQ(setup.Wait(30s).exit_code, 0u);
+  const fs::path ran = target / "MELODECK.EXE.ran";
+  ASSERT_TRUE(wintest::WaitUntil([&] { return fs::exists(ran); }, 20s));
+  EXPECT_NE(installer_testing::ReadFile(ran).find("/c"), std::string::npos) << installer_testing::ReadFile(ran);
+}
+
+TEST_F(SilentSetupTest, UnknownArgumentsDoNothing) {
+  wintest::ProgramResult result = wintest::RunProgram(Command(setup_) + " /X", 30s, MELODECK_TEST_TMP_DIR);
+  EXPECT_EQ(result.exit_code, static_cast<DWORD>(kExitBadArguments));
+  EXPECT_FALSE(wintest::RegistryKeyExists(HKEY_LOCAL_MACHINE, Entry(1)));
+}
+
 }  // namespace
 }  // namespace melodeck::setup

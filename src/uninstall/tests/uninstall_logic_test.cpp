@@ -81,24 +81,57 @@ TEST(UninstallFolder, OnlyAFullPathBelowARootMayBeRemoved) {
   for (const Case& c : cases) EXPECT_EQ(RemovableFolder(c.folder), c.removable) << c.folder;
 }
 
-TEST(UninstallExtensions, OnlyKeysNamingTheClassAreCleared) {
+TEST(UninstallMarker, OnlyTheFolderTheFirstPassNamedOnce) {
+  const std::string random(16, '\xA5');
+  const std::string name = MarkerFileName(random);
+  EXPECT_EQ(name, "Melodeck-uninstall-a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5.marker");
+  EXPECT_TRUE(IsMarkerFileName(name));
+  EXPECT_TRUE(IsMarkerFileName(UpperCase(name)));
+  for (const char* other : {"Melodeck-uninstall-a5.marker", "Melodeck-uninstall-.marker", "uninstall.exe",
+                            "Melodeck-uninstall-a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5.txt",
+                            "Melodeck-uninstall-a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5zz.marker", ""})
+    EXPECT_FALSE(IsMarkerFileName(other)) << other;
+
+  // The first pass writes the folder as it hands it over; the second compares
+  // what it was given, read as RemovableFolder reads it.
+  const std::string folder = "C:\\Test Apps Folder\\Melodeck";
+  const std::string marker = MarkerText(folder);
+  Arguments read = ReadArguments(ArgumentsOf(SecondPassCommandLine("C:\\T\\uninstall.exe", folder, false)));
+  EXPECT_TRUE(MarkerNamesFolder(marker, RemovableFolder(read.folder)));
+  EXPECT_TRUE(MarkerNamesFolder(marker + "\r\n", RemovableFolder("C:\\TEST APPS FOLDER\\MELODECK\\")));
+  EXPECT_FALSE(MarkerNamesFolder(marker, RemovableFolder("C:\\TEST APPS FOLDER")));
+  EXPECT_FALSE(MarkerNamesFolder(marker, RemovableFolder("C:\\TEST APPS FOLDER\\MELODECK\\SKIN")));
+  EXPECT_FALSE(MarkerNamesFolder(marker, RemovableFolder("D:\\TEST APPS FOLDER\\MELODECK")));
+  EXPECT_FALSE(MarkerNamesFolder("", RemovableFolder("C:\\X")));
+  EXPECT_FALSE(MarkerNamesFolder(marker, ""));
+}
+
+TEST(UninstallArguments, SilentRuns) {
   struct Case {
-    bool has_value;
-    std::string value;
-    bool other_content;
-    ExtensionAction action;
+    const char* arguments;
+    Pass pass;
+    bool silent;
+    const char* folder;
   } cases[] = {
-      {true, "MELODECK.FILE", false, ExtensionAction::kClearValueAndDeleteKey},
-      {true, std::string("MELODECK.FILE\0", 14), false, ExtensionAction::kClearValueAndDeleteKey},
-      {true, "melodeck.file", false, ExtensionAction::kClearValueAndDeleteKey},
-      {true, "MELODECK.FILE", true, ExtensionAction::kClearValue},
-      {true, "OtherPlayer.mp3", false, ExtensionAction::kLeave},
-      {true, "MELODECK.FILE2", false, ExtensionAction::kLeave},
-      {true, "", false, ExtensionAction::kLeave},
-      {false, "", false, ExtensionAction::kLeave},
+      {"/uninstall /S", Pass::kConfirm, true, ""},
+      {"/S /uninstall", Pass::kConfirm, true, ""},
+      {"/uninstall  /s ", Pass::kConfirm, true, ""},
+      {"/uninstall", Pass::kConfirm, false, ""},
+      {"/uninstall/S", Pass::kNothing, false, ""},
+      {"/uninstall /S /S", Pass::kNothing, false, ""},
+      {"/S /D:\"C:\\A B\\Melodeck\"", Pass::kRemove, true, "C:\\A B\\MELODECK"},
+      {"/S", Pass::kNothing, false, ""},
+      {"/Sx /uninstall", Pass::kNothing, false, ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(DecideExtensionKey(c.has_value, c.value, c.other_content), c.action) << c.value;
+  for (const Case& c : cases) {
+    Arguments read = ReadArguments(c.arguments);
+    EXPECT_EQ(read.pass, c.pass) << c.arguments;
+    if (read.pass != Pass::kNothing) {
+      EXPECT_EQ(read.silent, c.silent) << c.arguments;
+    }
+    EXPECT_EQ(read.folder, c.folder) << c.arguments;
+  }
+  EXPECT_EQ(SecondPassCommandLine("C:\\T\\uninstall.exe", "C:\\A B", true), "\"C:\\T\\uninstall.exe\" /S /D:\"C:\\A B\"");
 }
 
 TEST(UninstallShortcuts, OnlyLinksToThisInstallation) {
@@ -111,7 +144,7 @@ TEST(UninstallShortcuts, OnlyLinksToThisInstallation) {
 
 TEST(UninstallSecondPass, CommandLineReadsBackToTheFolder) {
   std::string line = SecondPassCommandLine("C:\\Users\\Ann Lee\\Temp\\Melodeck-uninstall-7\\uninstall.exe",
-                                           "C:\\Test Apps Folder\\Melodeck");
+                                           "C:\\Test Apps Folder\\Melodeck", false);
   EXPECT_EQ(line, "\"C:\\Users\\Ann Lee\\Temp\\Melodeck-uninstall-7\\uninstall.exe\" /D:\"C:\\Test Apps Folder\\Melodeck\"");
   Arguments read = ReadArguments(ArgumentsOf(line));
   EXPECT_EQ(read.pass, Pass::kRemove);
