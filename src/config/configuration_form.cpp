@@ -205,6 +205,7 @@ void TFormConfiguration::CreateVisualPage(HWND page) {
   Make("LabelWarning", forms::CreateLabel(page, kWarningText));
   Make("BSaveUI", GroupStartingButton(page, "Save UI.TXT", kIdBSaveUI));
   Make("BLoadUI", forms::CreateButton(page, "Reopen UI.TXT", kIdBLoadUI));
+  Make("BCheckSkin", forms::CreateButton(page, "Check skin", kIdBCheckSkin));
   Make("UI", forms::CreateMemo(page, kIdUI));
   // A Tab typed into the script is text.
   forms::SetKeyHook(Item(kIdUI), [](UINT, WPARAM) { return false; }, true);
@@ -522,6 +523,7 @@ void TFormConfiguration::FormCommand(int id, int code) {
       return;
     case kIdBSaveUI: BSaveUIClick(); return;
     case kIdBLoadUI: BLoadUIClick(); return;
+    case kIdBCheckSkin: BCheckSkinClick(); return;
     case kIdBApplySkin: BApplySkinClick(); return;
     case kIdBChooseFont: BChooseFontClick(); return;
     case kIdBClearFont: BClearFontClick(); return;

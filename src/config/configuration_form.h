@@ -81,7 +81,7 @@ class TFormConfiguration final : public forms::Window, public LanguageTarget {
     kIdTabs = 100,
     kIdUI, kIdCBSkin0, kIdCBSkin1, kIdCBSkin2, kIdCBSkin3, kIdRBSkin0, kIdRBSkin1, kIdRBSkin2, kIdRBSkin3,
     kIdBSaveUI, kIdBLoadUI, kIdBApplySkin, kIdERed, kIdEGreen, kIdEBlue, kIdEFont, kIdBChooseFont, kIdBClearFont,
-    kIdCBSA,
+    kIdCBSA, kIdBCheckSkin,
     kIdRBHigh = 200, kIdRBMedium, kIdRBStereo, kIdRBMono, kIdRBPriority0, kIdRBPriority1, kIdRBPriority2,
     kIdRBPriority3, kIdRBBufferSize10, kIdRBBufferSize12, kIdRBBufferSize14, kIdRBBufferSize16, kIdCBOutput,
     kIdEDirectory, kIdBBrowseDirectory, kIdBSongControl, kIdBSoundControl,
@@ -130,6 +130,7 @@ class TFormConfiguration final : public forms::Window, public LanguageTarget {
   void CBSkinChange(int slot);
   void RBSkinClick(int slot);
   void BLoadUIClick();
+  void BCheckSkinClick();
   void BSaveUIClick();
   void BApplySkinClick();
   void BChooseFontClick();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 
+#include "skin/script_check.h"
 #include "skin/script_reader.h"
 
 namespace melodeck::config {
@@ -20,30 +21,6 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
 void SortIgnoringCase(std::vector<std::string>& names) {
   std::stable_sort(names.begin(), names.end(), LessIgnoringCase);
 }
-
-constexpr const char* kDefaultSkin = "DEFAULT";
-
-// Builds nothing: notes whether a WINDOW block is met anywhere, the first of
-// which the interface makes its main window.
-class MainWindowFinder final : public skin::ObjectFactory, private skin::CommonScanHost {
- public:
-  bool found = false;
-
-  void BuildObject(const skin::ObjectBlock& block) override {
-    if (block.kind() == skin::ObjectKind::Window) found = true;
-    if (found) return;
-    skin::ScriptNode self;
-    skin::CommonProperties properties;
-    skin::RunCommonScan(block, &self, properties, *this);  // nested blocks
-  }
-
- private:
-  void LoadBitmapFile(int, const std::string&) override {}
-  void LoadCursorFile(const std::string&) override {}
-  void LoadIconFile(const std::string&) override {}
-  skin::Size BitmapSize(int) const override { return {}; }
-  void CreateObjectFont(const skin::CommonProperties&) override {}
-};
 
 }  // namespace
 
@@ -188,21 +165,24 @@ std::optional<std::string> SkinScriptMemo::Save(const std::string& text, MemoFil
 
 // ---- Apply ------------------------------------------------------------------------
 
-bool SkinsGiveMainWindow(const std::string& skin_directory, const std::array<std::string, 4>& slots,
-                         skin::ScriptFiles& files) {
-  MainWindowFinder finder;
-  for (size_t i = 0; i < slots.size() && !finder.found; ++i) {
-    const std::string& name = slots[i];
-    if (name.empty() || name == kSkinSlotOff) continue;
-    skin::SkinContext context;
-    context.directory = skin_directory + name + "\\";
-    context.name = name;
-    if (skin::ReadSkin(context, nullptr, finder, files) || i != 0) continue;
-    context.directory = skin_directory + kDefaultSkin + "\\";
-    context.name = kDefaultSkin;
-    skin::ReadSkin(context, nullptr, finder, files);
-  }
-  return finder.found;
+std::optional<std::string> ApplyRefusal(const std::string& skin_directory, const std::string& main_skin,
+                                        skin::ScriptFiles& scripts, skin::SkinFiles& pictures) {
+  skin::SkinContext context;
+  context.directory = skin_directory + main_skin + "\\";
+  context.name = main_skin;
+  const std::optional<std::string> problem = skin::MainSkinProblem(main_skin, skin::CheckSkin(context, scripts, pictures));
+  if (!problem) return std::nullopt;
+  return *problem + "\r\n\r\nThe skins stay as they were.";
+}
+
+std::string SkinCheckReport(const std::string& skin, const skin::SkinCheck& check) {
+  if (check.problems.empty()) return std::string("UI.TXT of ") + skin + ": no problems found.";
+  const size_t shown = std::min(check.problems.size(), kMaxReportedProblems);
+  std::string text = std::string("UI.TXT of ") + skin + ": " + std::to_string(check.problems.size()) +
+                     (check.problems.size() == 1 ? " problem" : " problems") + "\r\n\r\n";
+  text += skin::FormatSkinProblems("UI.TXT", {check.problems.begin(), check.problems.begin() + static_cast<std::ptrdiff_t>(shown)});
+  if (shown < check.problems.size()) text += std::string("... and ") + std::to_string(check.problems.size() - shown) + " more.\r\n";
+  return text;
 }
 
 std::optional<int> ParseWholeNumber(std::string_view text) {

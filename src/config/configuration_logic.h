@@ -13,6 +13,8 @@
 
 namespace melodeck::skin {
 class ScriptFiles;
+class SkinFiles;
+struct SkinCheck;
 }
 
 namespace melodeck::config {
@@ -123,14 +125,16 @@ std::string WithCrLf(std::string_view text);
 
 // ---- Apply -------------------------------------------------------------------------
 
-inline constexpr const char* kNoMainWindowText =
-    "The chosen skins have no main window, so the player cannot show them. The skins stay as they were.";
+// Why Apply refuses the skins: the main slot's skin gives no main window that
+// can be shown (the first problem named); nullopt when it gives one. Only the
+// main slot counts: an add-on's window never stands in for the main one.
+std::optional<std::string> ApplyRefusal(const std::string& skin_directory, const std::string& main_skin,
+                                        skin::ScriptFiles& scripts, skin::SkinFiles& pictures);
 
-// Whether the skins named would give the player a main window as the
-// interface builds them: slots in order, a Main skin that cannot be read
-// replaced by DEFAULT, "." and empty slots skipped.
-bool SkinsGiveMainWindow(const std::string& skin_directory, const std::array<std::string, 4>& slots,
-                         skin::ScriptFiles& files);
+// "Check skin": the problems of a skin's script, one a line with its line
+// number (at most kMaxReportedProblems, then how many more), or that it has none.
+inline constexpr size_t kMaxReportedProblems = 25;
+std::string SkinCheckReport(const std::string& skin, const skin::SkinCheck& check);
 
 // The tint fields: a whole number, or nullopt (the platform's conversion error).
 std::optional<int> ParseWholeNumber(std::string_view text);

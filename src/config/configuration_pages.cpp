@@ -16,6 +16,7 @@
 #include "forms/handles.h"
 #include "forms/program_files.h"
 #include "settings/settings_store.h"
+#include "skin/script_check.h"
 #include "skin/script_reader.h"
 
 namespace melodeck::config {
@@ -151,6 +152,17 @@ void TFormConfiguration::RBSkinClick(int slot) {
 
 void TFormConfiguration::BLoadUIClick() { RBSkinClick(memo_.SelectedSlot()); }
 
+void TFormConfiguration::BCheckSkinClick() {
+  // The script as it stands in the memo, its pictures as they are on disk.
+  const std::string skin = SkinOfSlot(memo_.SelectedSlot());
+  if (skin.empty()) return;
+  skin::SkinContext context;
+  context.directory = skin_directory_ + skin + "\\";
+  context.name = skin;
+  skin::DiskSkinFiles pictures;
+  prompts_->Tell(SkinCheckReport(skin, skin::CheckSkinScript(forms::WindowText(Item(kIdUI)), context, pictures)));
+}
+
 void TFormConfiguration::BSaveUIClick() {
   DiskMemoFiles files;
   if (auto failure = memo_.Save(forms::WindowText(Item(kIdUI)), files)) prompts_->Tell(*failure);
@@ -170,11 +182,10 @@ void TFormConfiguration::BApplySkinClick() {
     WriteSetting(*setting, *value);
   }
   // Skins without a main window would end the program: the interface stays.
-  std::array<std::string, 4> slots;
-  for (int slot = 0; slot < kSkinSlotCount; ++slot) slots[static_cast<size_t>(slot)] = ReadSetting(settings::kSkin[slot]);
   DiskScriptFiles scripts;
-  if (!SkinsGiveMainWindow(skin_directory_, slots, scripts)) {
-    prompts_->Tell(kNoMainWindowText);
+  skin::DiskSkinFiles pictures;
+  if (auto refusal = ApplyRefusal(skin_directory_, ReadSetting(settings::kSkin[0]), scripts, pictures)) {
+    prompts_->Tell(*refusal);
     return;
   }
   // 2. - 8. The new interface, with the current song loaded and stopped.
@@ -442,12 +453,13 @@ void TFormConfiguration::LayoutVisualPage() {
                       font_right - clear_width - choose_width - 2 * edit_gap - font_left, line);
   y += font_box + gap;
 
-  // The warning beside the two script buttons, one above the other.
-  const int save_width = std::max(ButtonWidth(Item(kIdBSaveUI), 84), ButtonWidth(Item(kIdBLoadUI), 84));
+  // The warning beside the three script buttons, one above the other.
+  const int save_width = std::max({ButtonWidth(Item(kIdBSaveUI), 84), ButtonWidth(Item(kIdBLoadUI), 84),
+                                   ButtonWidth(Item(kIdBCheckSkin), 84)});
   const int label_width = page.right - 2 * m - save_width - gap;
   HWND warning = Control("LabelWarning");
   forms::PlaceControl(warning, m, y, label_width, Scale(10));
-  const int buttons_height = 2 * button + Scale(4);
+  const int buttons_height = 3 * button + 2 * Scale(4);
   const int label_height = forms::WrappedTextHeight(warning, label_width);
   const int row_height = std::max(label_height, buttons_height);
   forms::PlaceControl(warning, m, y + (row_height - label_height) / 2, label_width, label_height);
@@ -455,6 +467,8 @@ void TFormConfiguration::LayoutVisualPage() {
                       button);
   forms::PlaceControl(Item(kIdBLoadUI), page.right - m - save_width,
                       y + (row_height - buttons_height) / 2 + button + Scale(4), save_width, button);
+  forms::PlaceControl(Item(kIdBCheckSkin), page.right - m - save_width,
+                      y + (row_height - buttons_height) / 2 + 2 * (button + Scale(4)), save_width, button);
   y += row_height + gap;
   forms::PlaceControl(Item(kIdUI), m, y, page.right - 2 * m, page.bottom - m - y);
 }

@@ -51,7 +51,9 @@ class PlayerForMusicManager final : public MusicManagerHost {
     return const_cast<tagMusicInformation*>(&playback_.CurrentSong());
   }
   void CurrentSongChanged() override { ui_.ShowSongInfo(playback_.CurrentSong()); }
-  void RefreshLyricViews(bool from_first_line) override { ui_.RefreshLyricViews(0, from_first_line); }
+  // A whole new drawing: an update draws only lines whose state moved, which
+  // a new lyric on a song that is not playing does not do.
+  void RefreshLyricViews(bool from_first_line) override { ui_.RefreshLyricViews(1, from_first_line); }
   double PlayPosition() override {
     if (!ui_.Engine().Loaded()) return 0.0;
     const float* progress = ui_.Engine().FloatVariable(pvProgress);

@@ -32,10 +32,20 @@ bool IsSeparator(char c) {
   }
 }
 
+// CR LF, LF and a lone CR each end one line; a run of them counts each.
+int LineBreaks(std::string_view run) {
+  int breaks = 0;
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    if (run[i] == '\n' || (run[i] == '\r' && (i + 1 >= run.size() || run[i + 1] != '\n'))) ++breaks;
+  }
+  return breaks;
+}
+
 std::string CutToField(std::string_view text) { return std::string(text.substr(0, kFieldLength)); }
 
 // Appends the words of one line to the stream; false when the stream is full.
-bool AppendLineWords(const char* line, std::size_t length, char* out, std::size_t& used) {
+bool AppendLineWords(const char* line, std::size_t length, char* out, std::size_t& used, int line_number,
+                     std::vector<int>* word_lines) {
   const std::size_t capacity = kScriptBufferSize - 1;  // the last byte stays zero
   int words = 0;
   std::size_t p = 0;
@@ -59,6 +69,7 @@ bool AppendLineWords(const char* line, std::size_t length, char* out, std::size_
     std::memcpy(out + used, line + begin, word_length);
     used += word_length;
     out[used++] = ' ';
+    if (word_lines != nullptr) word_lines->push_back(line_number);
     ++words;
   }
   return true;
@@ -222,6 +233,16 @@ constexpr CommonKeyword kCommonKeywords[] = {
     {"OBJECT", Common::Object},
 };
 
+}  // namespace
+
+std::vector<std::string_view> CommonScanWords() {
+  std::vector<std::string_view> words;
+  for (const CommonKeyword& k : kCommonKeywords) words.emplace_back(k.word);
+  return words;
+}
+
+namespace {
+
 Common FindCommonKeyword(std::string_view word) {
   for (const CommonKeyword& k : kCommonKeywords) {
     if (word == k.word) return k.keyword;
@@ -279,12 +300,14 @@ ScriptBuffer::ScriptBuffer() : bytes_(new char[kScriptBufferSize]()) {}
 
 std::string_view ScriptBuffer::text() const { return std::string_view(bytes_.get()); }
 
-void BuildWordStream(std::string_view script, ScriptBuffer& stream) {
+void BuildWordStream(std::string_view script, ScriptBuffer& stream, std::vector<int>* word_lines) {
+  if (word_lines != nullptr) word_lines->clear();
   char* out = stream.data();
   std::memset(out, 0, kScriptBufferSize);
   const std::size_t end = std::min(script.find('\0'), script.size());
   std::size_t used = 0;
   std::size_t i = 0;
+  int line_number = 1;
   while (i < end) {
     char line[kMaxLineLength + 1] = {};
     std::size_t length = 0;
@@ -292,8 +315,10 @@ void BuildWordStream(std::string_view script, ScriptBuffer& stream) {
       if (length < kMaxLineLength) line[length++] = script[i] == '\t' ? ' ' : script[i];
       ++i;
     }
+    const std::size_t line_end = i;
     while (i < end && (script[i] == '\r' || script[i] == '\n')) ++i;
-    if (!AppendLineWords(line, length, out, used)) return;
+    if (!AppendLineWords(line, length, out, used, line_number, word_lines)) return;
+    line_number += LineBreaks(script.substr(line_end, i - line_end));
   }
 }
 

@@ -62,8 +62,9 @@ class ScriptBuffer {
 };
 
 // Tokenizes script bytes (up to the first zero) into the word stream: every
-// word followed by exactly one space, line ends dropped.
-void BuildWordStream(std::string_view script, ScriptBuffer& stream);
+// word followed by exactly one space, line ends dropped. word_lines, when
+// given, receives the 1-based line of every word in stream order.
+void BuildWordStream(std::string_view script, ScriptBuffer& stream, std::vector<int>* word_lines = nullptr);
 
 // The words of a word stream up to its first zero (for tests and tools).
 std::vector<std::string> StreamWords(std::string_view stream);
@@ -376,6 +377,9 @@ struct LyricProperties {
   Colour highlight_colour = 0;
 };
 void ScanLyric(const ObjectBlock& block, LyricProperties& lyric);
+
+// The keywords the common scan reads, in its own order.
+std::vector<std::string_view> CommonScanWords();
 
 // The kind word of a block; nullopt for an unknown kind.
 std::optional<ObjectKind> KindFromWord(std::string_view word);

@@ -1,5 +1,7 @@
 #include "config/configuration_logic.h"
 
+#include "skin/script_check.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,33 +191,58 @@ class MemoryScripts final : public skin::ScriptFiles {
   std::map<std::string, std::string> scripts;
 };
 
-TEST(ApplyCheck, TheStoredSkinsMustGiveAMainWindow) {
+// Every picture a test script names is there, 10 x 10.
+class AllPictures final : public skin::SkinFiles {
+ public:
+  skin::PictureLook LookAtPicture(const std::string&) override { return {skin::PictureState::Read, {10, 10}}; }
+  bool FileExists(const std::string&) override { return true; }
+};
+
+TEST(ApplyCheck, OnlyAShowableMainWindowOfTheMainSkinIsApplied) {
   const std::string dir = "C:\\P\\SKIN\\";
   const std::string window = "OBJECT MAIN = WINDOW { LEFT = 0 ; TOP = 0 ; WIDTH = 10 ; HEIGHT = 10 ; }";
-  const std::string panel = "OBJECT P = PANEL { LEFT = 0 ; }";
-  const std::string nested = "OBJECT P = PANEL { OBJECT W = WINDOW { LEFT = 0 ; } }";
   struct Case {
     const char* what;
-    std::map<std::string, std::string> scripts;
-    std::array<std::string, 4> slots;
-    bool gives;
+    std::string script;  // MAIN\UI.TXT
+    bool present;
+    const char* refusal;  // nullptr: applied
   };
   const Case cases[] = {
-      {"main skin with a window", {{"MAIN", window}}, {"MAIN", ".", ".", "."}, true},
-      {"main skin of panels only", {{"MAIN", panel}}, {"MAIN", ".", ".", "."}, false},
-      {"an add-on's window becomes the main one", {{"MAIN", panel}, {"ADD", window}}, {"MAIN", "ADD", ".", "."}, true},
-      {"unreadable main skin falls back to DEFAULT", {{"DEFAULT", window}}, {"GONE", ".", ".", "."}, true},
-      {"unreadable main skin and no DEFAULT", {{"ADD", panel}}, {"GONE", "ADD", ".", "."}, false},
-      {"an edited DEFAULT without a window", {{"DEFAULT", panel}}, {"DEFAULT", ".", ".", "."}, false},
-      {"no fallback for add-ons", {{"DEFAULT", window}, {"MAIN", panel}}, {"MAIN", "GONE", ".", "."}, false},
-      {"empty and dotted slots are skipped", {{"ADD", window}}, {"", ".", "", "ADD"}, true},
-      {"a window nested in a panel", {{"MAIN", nested}}, {"MAIN", ".", ".", "."}, true},
+      {"main skin with a window", window, true, nullptr},
+      {"a window nested in a panel", "OBJECT P = PANEL { WIDTH = 5 ; HEIGHT = 5 ;\n OBJECT W = WINDOW { WIDTH = 9 ; HEIGHT = 9 ; } }",
+       true, nullptr},
+      {"main skin of panels only", "OBJECT P = PANEL { WIDTH = 5 ; HEIGHT = 5 ; }", true, "no WINDOW object"},
+      {"a button's brace removed", "OBJECT MAIN = WINDOW { WIDTH = 9 ; HEIGHT = 9 ;\n OBJECT B = BUTTON {\n WIDTH = 1 ; }",
+       true, "line 1: The { of OBJECT MAIN is never closed"},
+      {"misspelt picture keyword", "OBJECT MAIN = WINDOW {\n WIDTH = FIT ; HEIGHT = FIT ;\n BITMAP_DEFAUT = m.bmp ; }",
+       true, "line 1: WINDOW MAIN has no size"},
+      {"unreadable main skin", "", false, "UI.TXT: UI.TXT cannot be read."},
   };
   for (const Case& c : cases) {
     MemoryScripts files;
-    for (const auto& [skin, script] : c.scripts) files.scripts[dir + skin + "\\UI.TXT"] = script;
-    EXPECT_EQ(c.gives, SkinsGiveMainWindow(dir, c.slots, files)) << c.what;
+    files.scripts[dir + "ADD\\UI.TXT"] = window;  // an add-on's window never stands in
+    if (c.present) files.scripts[dir + "MAIN\\UI.TXT"] = c.script;
+    AllPictures pictures;
+    const std::optional<std::string> refusal = ApplyRefusal(dir, "MAIN", files, pictures);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(refusal, std::nullopt) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(refusal.has_value()) << c.what;
+    EXPECT_NE(refusal->find(c.refusal), std::string::npos) << c.what << ": " << *refusal;
+    EXPECT_NE(refusal->find("The main skin MAIN"), std::string::npos) << c.what;
+    EXPECT_NE(refusal->find("The skins stay as they were."), std::string::npos) << c.what;
   }
+}
+
+TEST(ApplyCheck, CheckSkinReportListsProblemsWithTheirLinesUpToALimit) {
+  skin::SkinCheck check;
+  EXPECT_EQ(SkinCheckReport("MINE", check), "UI.TXT of MINE: no problems found.");
+  for (int line = 1; line <= 30; ++line) check.problems.push_back({line, "Bad."});
+  const std::string report = SkinCheckReport("MINE", check);
+  EXPECT_EQ(report.find("UI.TXT of MINE: 30 problems\r\n\r\nUI.TXT line 1: Bad.\r\n"), 0u);
+  EXPECT_NE(report.find("UI.TXT line 25: Bad.\r\n... and 5 more."), std::string::npos);
+  EXPECT_EQ(report.find("line 26"), std::string::npos);
 }
 
 TEST(ApplyCheck, TintFieldsTakeWholeNumbersOnly) {

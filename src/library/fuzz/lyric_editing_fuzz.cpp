@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "library/lyric_editing.h"
+#include "library/lyric_timing.h"
 #include "library/tests/code_page_tables.h"
 
 namespace {
@@ -55,6 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckResult(text, cleared, rule);
   // In a single-byte code page every "{" of the range starts a code.
   if (cleared.Edit && &rule == &single) Check(cleared.Edit->Replacement.find('{') == std::string::npos);
+  // Timing: a nudge or a typed time replaces exactly one whole code.
+  const double song = 1 + data[2];
+  for (const auto& timed : {melodeck::NudgeCodeOfWordAt(text, selection, 0.05, song, rule),
+                            melodeck::NudgeCodeOfWordAt(text, selection, -0.05, song, rule)}) {
+    if (!timed.Edit) continue;
+    Check(timed.Edit->End == timed.Edit->Begin + 4 && timed.Edit->End <= text.size() && text[timed.Edit->Begin] == '{');
+    Check(timed.Edit->Replacement.size() == 4);
+  }
+  if (const auto code = melodeck::CodeOfWordAt(text, selection.Start, rule)) {
+    const std::string shown = melodeck::CodeSongTime(code->Value, song);
+    Check(melodeck::ParseSongTime(shown, song).has_value());
+  }
+  melodeck::ParseSongTime(text.substr(0, 16), song);
+  Check(melodeck::LineReplayPosition(text, selection.Start) >= 0.0);
   size_t offset = melodeck::ByteOffsetOfPosition(text, data[1], rule);
   Check(offset <= text.size());
   Check(melodeck::ByteOffsetOfPosition(text, melodeck::PositionOfByteOffset(text, offset, rule), rule) == offset);

@@ -4,15 +4,30 @@
 // and finish quickly whatever the script says.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "skin/button_logic.h"
 #include "skin/geometry.h"
+#include "skin/script_check.h"
 #include "skin/script_reader.h"
 #include "skin/window_geometry.h"
 #include "skin/testing/recording_factory.h"
 
 using namespace melodeck::skin;
+
+namespace {
+// Pictures by the length of their name: some missing, some unreadable, the rest of odd sizes.
+class FuzzPictures final : public SkinFiles {
+ public:
+  PictureLook LookAtPicture(const std::string& path) override {
+    if (path.size() % 5 == 0) return {};
+    if (path.size() % 5 == 1) return {PictureState::Unreadable, {}};
+    return {PictureState::Read, {static_cast<int>(path.size() % 37), static_cast<int>(path.size() % 29)}};
+  }
+  bool FileExists(const std::string& path) override { return path.size() % 2 == 0; }
+};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);
@@ -24,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   ScriptNode container;
   ReadSkinScript(script, skin, &container, factory);
+  FuzzPictures pictures;
+  const SkinCheck check = CheckSkinScript(script, skin, pictures);
+  FormatSkinProblems("UI.TXT", check.problems);
+  MainSkinProblem("FUZZ", check);
 
   const auto& objects = factory.objects;
   const auto name_at = [&objects](std::size_t i) -> std::string_view { return objects[i]->name; };

@@ -1,8 +1,10 @@
 #include "skin/win32/skin_set.h"
 
 #include "forms/handles.h"
+#include "forms/message_box.h"
 #include "settings/settings_table.h"
 #include "skin/geometry.h"
+#include "skin/script_check.h"
 #include "skin/win32/skin_button.h"
 #include "skin/win32/skin_display.h"
 #include "skin/win32/skin_equalizer.h"
@@ -49,6 +51,11 @@ bool SkinSet::ReadSkin(const std::string& skin_directory, const std::string& nam
   DiskScriptFiles files;
   const bool read = skin::ReadSkin(skin_, nullptr, *this, files);
   if (first) *first = owned_.size() > before ? owned_[before].get() : nullptr;
+  if (read) {
+    // The skin's author finds what the reader passed over beside UI.TXT.
+    DiskSkinFiles pictures;
+    WriteSkinCheckFile(skin_.directory, CheckSkin(skin_, files, pictures).problems);
+  }
   return read;
 }
 
@@ -236,8 +243,16 @@ bool LoadSkinSlots(SkinSet& set, const std::string& skin_directory,
   for (int i = 0; i < kSkinSlots; ++i) {
     slot_windows[i] = nullptr;
     const settings::TextSetting& slot = settings::kSkin[i];
-    const std::string name = host.ReadTextSetting(slot.name, slot.default_value);
+    std::string name = host.ReadTextSetting(slot.name, slot.default_value);
     if (name.empty() || name == settings::kSkinSlotOff) continue;
+    if (i == 0) {
+      // A main skin that cannot give a main window would leave no player on screen.
+      DiskScriptFiles scripts;
+      DiskSkinFiles pictures;
+      MainSkinChoice choice = ChooseMainSkin(skin_directory, name, slot.default_value, scripts, pictures);
+      if (choice.message) forms::ShowMessage(nullptr, *choice.message, forms::kProductCaption, MB_OK | MB_ICONWARNING);
+      name = std::move(choice.skin);
+    }
     host.ShowStartupText(std::string("Loading ") + slot.name + "...");
     SkinObject* first = nullptr;
     if (!set.ReadSkin(skin_directory, name, &first)) {
