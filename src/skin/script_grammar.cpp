@@ -131,7 +131,7 @@ constexpr FlagEntry kFlagTable[] = {
     {"GROUPBUTTON", kButton, "Stays down and releases the buttons of its GROUP."},
     {"LITWHENPLAYING", kButton, "Shows its BITMAP_ACTION picture while a song plays."},
     {"LITWHENPAUSED", kButton, "Shows its BITMAP_ACTION picture while a song is paused."},
-    {"TIME", kDisplay, "Play time from a digit strip picture; drag sideways to seek."},
+    {"TIME", kDisplay, "Play time from a digit strip picture; drag sideways to seek; blinks while the song is paused."},
     {"TEXT", kDisplay, "Song title, help texts and slider read-outs in the object's font."},
     {"INFO", kDisplay, "Volume, balance and speed."},
     {"WAVE", kDisplay, "The spectrum plug-in draws here; a click changes its style."},
