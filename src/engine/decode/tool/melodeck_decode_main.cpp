@@ -16,6 +16,7 @@ namespace {
 
 void Usage() {
   std::fprintf(stderr, "usage: melodeck-decode [--info] [--start SEC] [--float] [--mono] [--half] [--null] IN [OUT.wav]\n"
+               "  a FLAC is written at its own depth with all its channels unless --float or --mono\n"
                "  --null decodes (to 16-bit) and discards the output, for timing\n");
 }
 
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     if (si.container == Container::kMpeg) {
       std::printf("format: MPEG-%s Layer %s, %s\n", si.mpeg_version == 25 ? "2.5" : (si.mpeg_version == 2 ? "2" : "1"),
                   si.layer == 1 ? "I" : (si.layer == 2 ? "II" : "III"), ModeName(si.channel_mode));
+    } else if (si.container == Container::kFlac) {
+      std::printf("format: FLAC, %d bits, %d channels\n", si.bits_per_sample, si.source_channels);
     } else {
       std::printf("format: WAV\n");
     }
@@ -107,7 +110,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   FileWavSink sink(out);
-  const bool written = DecodeToWav(*decoder, as_float, sink);
+  // A lossless source keeps its own depth and channels, so the file compares bit for bit.
+  const bool native = si.bits_per_sample > 0 && !as_float && !options.mono;
+  const bool written = native ? DecodeNativeToWav(*decoder, sink) : DecodeToWav(*decoder, as_float, sink);
   if (std::fclose(out) != 0 || !written) {
     std::fprintf(stderr, "melodeck-decode: cannot write %s\n", files[1].c_str());
     return 1;
