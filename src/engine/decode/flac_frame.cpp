@@ -48,6 +48,7 @@ class BitReader {
       : data_(data), limit_(uint64_t(size) * 8), pos_(uint64_t(start_byte) * 8) {}
 
   bool Overrun() const { return pos_ > limit_; }
+  bool Has(uint64_t bits) const { return pos_ <= limit_ && limit_ - pos_ >= bits; }
   // 64 bits from the current position, left-aligned; at least 57 of them are real.
   uint64_t Peek() const { return LoadBigEndian64(data_ + (pos_ >> 3)) << (pos_ & 7); }
   void Skip(unsigned n) { pos_ += n; }
@@ -118,6 +119,7 @@ bool ReadResidual(BitReader& bits, int block_size, int order, int64_t* out) {
     const unsigned param = unsigned(bits.Bits(param_bits));
     if (param == escape) {
       const unsigned width = unsigned(bits.Bits(5));
+      if (!bits.Has(uint64_t(end - n) * width)) return false;
       for (; n < end; ++n) out[n] = bits.Signed(width);
     } else {
       for (; n < end; ++n) {
@@ -193,6 +195,7 @@ bool DecodeSubframe(BitReader& bits, int block_size, int sample_bits, int64_t* o
     const int64_t v = bits.Signed(width);
     for (int i = 0; i < block_size; ++i) out[i] = v;
   } else if (type == 1) {  // verbatim
+    if (!bits.Has(uint64_t(block_size) * width)) return false;
     for (int i = 0; i < block_size; ++i) out[i] = bits.Signed(width);
   } else if (type >= 8 && type <= 12) {  // fixed predictor of order 0-4
     const int order = int(type - 8);
