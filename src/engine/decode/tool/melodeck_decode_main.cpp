@@ -17,7 +17,7 @@ namespace {
 void Usage() {
   std::fprintf(stderr, "usage: melodeck-decode [--info] [--start SEC] [--float] [--mono] [--half] [--null] IN [OUT.wav]\n"
                "  a FLAC is written at its own depth with all its channels unless --float or --mono\n"
-               "  --null decodes (to 16-bit) and discards the output, for timing\n");
+               "  --null decodes (to 16-bit, a FLAC to its own integers) and discards the output, for timing\n");
 }
 
 const char* ModeName(int mode) {
@@ -90,9 +90,15 @@ int main(int argc, char** argv) {
     std::printf("delay: %d\npadding: %d\n", si.encoder_delay, si.encoder_padding);
   }
   if (discard) {
+    uint64_t total = 0;
+    if (si.bits_per_sample > 0 && !options.mono) {
+      // A lossless stream: its own integers, as a lossless decoder would write them.
+      std::vector<int32_t> pcm(4096 * size_t(si.source_channels));
+      for (size_t n; (n = decoder->DecodeNative(pcm.data(), 4096)) != 0;) total += n;
+      return total > 0 ? 0 : 1;
+    }
     std::vector<float> buf(4096 * 2);
     std::vector<int16_t> pcm(4096 * 2);
-    uint64_t total = 0;
     for (size_t n; (n = decoder->Decode(buf.data(), 4096)) != 0;) {
       FloatToPcm16(buf.data(), pcm.data(), n * size_t(decoder->Info().channels));
       total += n;
