@@ -79,6 +79,7 @@ class BitReader {
     return count;
   }
   uint64_t Rice(unsigned param) {  // param <= 30
+    if (Overrun()) return 0;
     const uint64_t w = Peek();
     if (w != 0) {
       const unsigned z = unsigned(__builtin_clzll(w));
@@ -326,6 +327,10 @@ size_t DecodeFlacFrame(const uint8_t* data, size_t size, const FlacFrameHeader& 
   int64_t* first = scratch->data();
   int64_t* second = first + n;
   BitReader bits(data, size, size_t(header.header_bytes));
+  // A sample outside the declared depth makes the frame damaged, however well its CRC matches.
+  const uint64_t half = uint64_t(1) << (header.bits_per_sample - 1);
+  uint64_t out_of_range = 0;
+  auto check = [half, &out_of_range](uint64_t v) { out_of_range |= uint64_t(v + half >= 2 * half); };
   for (int c = 0; c < header.channels; ++c) {
     // The side channel carries one bit more.
     const bool side = (stereo_mode == 8 && c == 1) || (stereo_mode == 9 && c == 0) || (stereo_mode == 10 && c == 1);
@@ -333,7 +338,10 @@ size_t DecodeFlacFrame(const uint8_t* data, size_t size, const FlacFrameHeader& 
     if (!DecodeSubframe(bits, n, header.bits_per_sample + (side ? 1 : 0), out)) return 0;
     if (!stereo_mode) {
       int32_t* dst = (*channels)[size_t(c)].data();
-      for (int i = 0; i < n; ++i) dst[i] = int32_t(out[i]);
+      for (int i = 0; i < n; ++i) {
+        check(uint64_t(out[i]));
+        dst[i] = int32_t(out[i]);
+      }
     }
   }
   if (stereo_mode) {
@@ -341,19 +349,25 @@ size_t DecodeFlacFrame(const uint8_t* data, size_t size, const FlacFrameHeader& 
     int32_t* right = (*channels)[1].data();
     for (int i = 0; i < n; ++i) {
       const uint64_t a = uint64_t(first[i]), b = uint64_t(second[i]);
+      uint64_t l, r;
       if (stereo_mode == 8) {  // left, side
-        left[i] = int32_t(a);
-        right[i] = int32_t(a - b);
+        l = a;
+        r = a - b;
       } else if (stereo_mode == 9) {  // side, right
-        left[i] = int32_t(a + b);
-        right[i] = int32_t(b);
+        l = a + b;
+        r = b;
       } else {  // mid, side
         const uint64_t mid = (a << 1) | (b & 1);
-        left[i] = int32_t(int64_t(mid + b) >> 1);
-        right[i] = int32_t(int64_t(mid - b) >> 1);
+        l = uint64_t(int64_t(mid + b) >> 1);
+        r = uint64_t(int64_t(mid - b) >> 1);
       }
+      check(l);
+      check(r);
+      left[i] = int32_t(l);
+      right[i] = int32_t(r);
     }
   }
+  if (out_of_range) return 0;
   bits.AlignToByte();
   const uint64_t body = bits.BytePosition();
   if (bits.Overrun() || body + 2 > size) return 0;

@@ -195,7 +195,7 @@ bool FlacDecoder::ReadMetadata(int64_t pos, std::string* error) {
       }
       if (total > 0) total_ = total;
       have_info = true;
-    } else if (type == 3) {
+    } else if (type == 3 && length >= 18) {
       std::vector<uint8_t> table(static_cast<size_t>(length));
       if (source_->ReadAt(pos + 4, table.data(), table.size()) == table.size()) {
         for (size_t i = 0; i + 18 <= table.size(); i += 18) {
@@ -263,7 +263,8 @@ bool FlacDecoder::Open(std::string* error) {
       *error = "no FLAC frames";
       return false;
     }
-  } else {
+  }
+  if (params_.channels == 0) {  // no stream information: the first frame tells
     params_.sample_rate = first.header.sample_rate;
     params_.channels = first.header.channels;
     params_.bits_per_sample = first.header.bits_per_sample;
@@ -271,11 +272,13 @@ bool FlacDecoder::Open(std::string* error) {
     first.first = first.header.FirstSample(params_);
     first_frame_ = first.pos;
     origin_ = first.first;
+    next_pos_ = first.pos;
+  } else {
+    // With stream information the stream starts at sample 0 even when its first frame is damaged.
+    next_pos_ = first_frame_;
   }
-  // With stream information the stream starts at sample 0 even when its first frame is damaged.
-  next_pos_ = marker >= 0 ? first_frame_ : first.pos;
   expected_ = origin_;
-  if (total_ < 0) total_ = ScanLength();
+  if (total_ < 0) total_ = std::max<int64_t>(0, ScanLength());
 
   info_.container = Container::kFlac;
   info_.sample_rate = params_.sample_rate;

@@ -3,6 +3,7 @@
 // samples (hi-res rates, eight channels, big metadata, damage, truncation, junk),
 // and seeking against a full decode.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -71,7 +72,8 @@ StreamInfoBlock ReadStreamInfo(const std::vector<uint8_t>& f) {
 }
 
 std::string Md5Hex(const std::vector<uint8_t>& bytes) {
-  const std::string path = TmpDir() + "/flac_md5_input.raw";
+  // One file per process: CTest runs the cases of this program side by side.
+  const std::string path = TmpDir() + "/flac_md5_input_" + std::to_string(getpid()) + ".raw";
   WriteFile(path, bytes);
   std::FILE* p = popen(("md5sum '" + path + "'").c_str(), "r");
   char hex[33] = {};
@@ -79,6 +81,7 @@ std::string Md5Hex(const std::vector<uint8_t>& bytes) {
     if (std::fread(hex, 1, 32, p) != 32) hex[0] = 0;
     pclose(p);
   }
+  std::filesystem::remove(path);
   return hex;
 }
 
