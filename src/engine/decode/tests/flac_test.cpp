@@ -200,6 +200,19 @@ TEST_F(FlacMadeTest, HiResRatesAndEightChannelsDecodeToTheirSource) {
     EXPECT_EQ(d->Info().channels, std::min(c.channels, 2));
     EXPECT_EQ(d->Info().length_frames * c.channels, int64_t(source.size()));
     EXPECT_TRUE(DecodeNativeAll(*d) == source);
+    // The tool's WAV holds the same sample bytes as flac's own decode.
+    d->Seek(0);
+    MemoryWavSink sink(size_t(1) << 27);
+    ASSERT_TRUE(DecodeNativeToWav(*d, sink));
+    const std::string ref = dir_ + "/" + c.name + ".ref.wav";
+    ASSERT_EQ(Shell("flac -s -d -f -o " + ref + " " + path), 0);
+    const std::vector<uint8_t> theirs = ReadFile(ref);
+    auto data = [](const std::vector<uint8_t>& w) {
+      const auto at = std::search(w.begin(), w.end(), std::begin("data"), std::begin("data") + 4);
+      return std::vector<uint8_t>(std::min(at + 8, w.end()), w.end());
+    };
+    EXPECT_TRUE(data(sink.bytes()) == data(theirs));
+    EXPECT_EQ(sink.bytes()[20] | sink.bytes()[21] << 8, theirs[20] | theirs[21] << 8);  // format tag
     // The float path to the player: 24-bit samples stay exact, the many channels are mixed to two.
     d->Seek(0);
     const std::vector<float> played = DecodeAll(*d);
