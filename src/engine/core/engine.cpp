@@ -192,15 +192,22 @@ void Engine::CloseSong() {
   vars_.length.store(0);
   vars_.position.store(0);
   vars_.progress.store(0);
-  PublishStreamInfo(decode::StreamInfo{}, false);
+  PublishStreamInfo(decode::StreamInfo{}, decode::Container::kMpeg);
   vars_.stream_info.kind.store(0);
 }
 
-void Engine::PublishStreamInfo(const decode::StreamInfo& info, bool mpeg) {
+void Engine::PublishStreamInfo(const decode::StreamInfo& info, decode::Container container) {
   AtomicStreamInfo& si = vars_.stream_info;
-  // Kind: 1 MPEG audio, 2 PCM wave. ChannelMode: 0 stereo, 1 mono, 2 joint stereo,
+  // Kind: 1 MPEG audio, 2 PCM wave, 3 FLAC. ChannelMode: 0 stereo, 1 mono, 2 joint stereo,
   // 3 dual channel (the player only tells mono from the rest).
-  si.kind.store(mpeg ? 1 : 2);
+  const bool mpeg = container == decode::Container::kMpeg;
+  int kind = 1;
+  switch (container) {
+    case decode::Container::kMpeg: kind = 1; break;
+    case decode::Container::kWav: kind = 2; break;
+    case decode::Container::kFlac: kind = 3; break;
+  }
+  si.kind.store(kind);
   si.mpeg_version.store(mpeg ? info.mpeg_version : 0);
   si.layer.store(mpeg ? info.layer : 0);
   si.bit_rate.store(info.bitrate);
@@ -232,6 +239,7 @@ bool Engine::Open(const std::string& path) {
   switch (type) {
     case kFileTypeMpeg: song_.file.container = decode::Container::kMpeg; break;
     case kFileTypeWav: song_.file.container = decode::Container::kWav; break;
+    case kFileTypeFlac: song_.file.container = decode::Container::kFlac; break;
     case kFileTypeS6:
     case kFileTypeS7: {
       std::optional<int64_t> size = ParseMusicDataSize(next_music_data_size_);
@@ -241,11 +249,9 @@ bool Engine::Open(const std::string& path) {
       break;
     }
     default: {
-      // Not told: a RIFF header means WAV, anything else is tried as MPEG audio.
+      // Not told: the first bytes say (RIFF WAV, fLaC), anything else is tried as MPEG audio.
       std::unique_ptr<decode::ByteSource> probe = platform_.open_file(path);
-      char magic[4] = {};
-      bool riff = probe && probe->ReadAt(0, magic, 4) == 4 && std::memcmp(magic, "RIFF", 4) == 0;
-      song_.file.container = riff ? decode::Container::kWav : decode::Container::kMpeg;
+      song_.file.container = probe ? decode::SniffContainer(*probe) : decode::Container::kMpeg;
     }
   }
   song_.options.mono = vars_.channel.load() == 1;
@@ -270,7 +276,7 @@ bool Engine::Open(const std::string& path) {
   }
   song_.open = true;
   song_.decoder_at_start = true;
-  PublishStreamInfo(song_.info, song_.file.container == decode::Container::kMpeg);
+  PublishStreamInfo(song_.info, song_.file.container);
   double seconds = song_.info.length_frames > 0
                        ? static_cast<double>(song_.info.length_frames) / song_.info.sample_rate
                        : 0.0;

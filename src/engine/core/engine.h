@@ -87,7 +87,7 @@ class Engine {
   // A fresh decoder on the song's bytes; the only place a decoder's source is made.
   std::unique_ptr<decode::AudioDecoder> OpenDecoder(const SongFile& file, const decode::DecodeOptions& options,
                                                     std::string* error) const;
-  void PublishStreamInfo(const decode::StreamInfo& info, bool mpeg);
+  void PublishStreamInfo(const decode::StreamInfo& info, decode::Container container);
   void SoundChanged();
 
   EngineVariables vars_;

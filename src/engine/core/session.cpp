@@ -195,7 +195,9 @@ bool Session::WriteBlock(size_t frames) {
   b.song_start = pending_start_;
   b.song_end = pending_start_ + (pending_end - pending_start_) * static_cast<double>(frames) / pending_frames;
   b.pcm.resize(frames * channels_);
-  FloatToPcm16(pending_.data(), b.pcm.data(), b.pcm.size());
+  // Deeper sources keep their low bits as dither noise rather than distortion.
+  if (s_.decoder && s_.decoder->Info().bits_per_sample > 16) dither_.ToPcm16(pending_.data(), b.pcm.data(), b.pcm.size());
+  else FloatToPcm16(pending_.data(), b.pcm.data(), b.pcm.size());
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(frames * channels_));
   pending_start_ = b.song_end;
   if (!s_.output->Write(b.pcm.data(), frames)) {

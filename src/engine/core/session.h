@@ -16,6 +16,7 @@
 #include "engine/core/variables.h"
 #include "engine/decode/audio_decoder.h"
 #include "engine/dsp/chain.h"
+#include "engine/dsp/dither.h"
 
 namespace melodeck::engine {
 
@@ -91,6 +92,7 @@ class Session {
 
   OutputFormat format_;
   SoundChain chain_;
+  dsp::TpdfDither dither_;
   int rate_ = 44100;
   int channels_ = 2;
   uint64_t sound_version_ = 0;

@@ -1,5 +1,5 @@
 // The decoding interface between the engine and the file decoders (MPEG audio
-// Layers I-III, WAV). Portable: no Win32 here or below.
+// Layers I-III, WAV, FLAC). Portable: no Win32 here or below.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,7 @@ class ByteSource {
   virtual size_t ReadAt(int64_t offset, void* dst, size_t n) = 0;
 };
 
-enum class Container { kMpeg, kWav };
+enum class Container { kMpeg, kWav, kFlac };
 
 // The sample rates the engine plays (its resampler, buffers and devices are sized
 // for them); a file declaring another rate is refused when it is opened.
@@ -39,6 +39,10 @@ struct StreamInfo {
   bool length_exact = false;   // from a Xing/Info/VBRI/LAME header, a full scan or a WAV header
   int encoder_delay = 0;       // samples removed at the start (gapless)
   int encoder_padding = 0;     // samples removed at the end
+  // Lossless sources: the stream's own sample depth and channel count, which
+  // DecodeNative gives bit for bit; 0 when the decoder has no integer path.
+  int bits_per_sample = 0;
+  int source_channels = 0;
 };
 
 struct DecodeOptions {
@@ -61,6 +65,10 @@ class AudioDecoder {
   virtual size_t Decode(float* out, size_t max_frames) = 0;
   // Sample-accurate seek to a frame index of the output; false when it cannot be done.
   virtual bool Seek(int64_t frame) = 0;
+  // The same samples as Decode, as the stream's own integers (Info().bits_per_sample
+  // wide, every one of Info().source_channels, interleaved, neither mixed nor scaled).
+  // Returns 0 at the end, and always from a decoder without an integer path.
+  virtual size_t DecodeNative(int32_t* /*out*/, size_t /*max_frames*/) { return 0; }
 };
 
 // Opens MPEG audio (with any ID3v2/ID3v1/APE/lyric/.SH tail tags skipped) or WAV.
@@ -100,7 +108,7 @@ class MemoryByteSource : public ByteSource {
   size_t size_;
 };
 
-// Picks the container from the first bytes: "RIFF....WAVE" is WAV, anything else MPEG.
+// Picks the container from the first bytes: "RIFF....WAVE" is WAV, "fLaC" FLAC, anything else MPEG.
 Container SniffContainer(ByteSource& source);
 
 // Converts decoded samples (full scale 1.0) to 16-bit: rounded to nearest, clipped.

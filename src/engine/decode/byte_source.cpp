@@ -63,8 +63,19 @@ size_t MemoryByteSource::ReadAt(int64_t offset, void* dst, size_t n) {
 
 Container SniffContainer(ByteSource& source) {
   uint8_t head[12] = {};
-  if (source.ReadAt(0, head, 12) == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
-    return Container::kWav;
+  source.ReadAt(0, head, 12);
+  // The first four bytes, and where given the four at offset 8.
+  struct Magic {
+    const char* at0;
+    const char* at8;
+    Container container;
+  };
+  static constexpr Magic kMagics[] = {
+      {"RIFF", "WAVE", Container::kWav},
+      {"fLaC", nullptr, Container::kFlac},
+  };
+  for (const Magic& m : kMagics)
+    if (std::memcmp(head, m.at0, 4) == 0 && (!m.at8 || std::memcmp(head + 8, m.at8, 4) == 0)) return m.container;
   return Container::kMpeg;
 }
 

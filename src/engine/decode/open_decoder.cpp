@@ -1,4 +1,5 @@
 #include "engine/decode/audio_decoder.h"
+#include "engine/decode/flac_stream.h"
 #include "engine/decode/mpeg_stream.h"
 #include "engine/decode/wav_reader.h"
 
@@ -6,7 +7,11 @@ namespace melodeck::decode {
 
 std::unique_ptr<AudioDecoder> OpenDecoder(std::unique_ptr<ByteSource> source, Container container,
                                           const DecodeOptions& options, std::string* error) {
-  if (container == Container::kWav) return OpenWavDecoder(std::move(source), options, error);
+  switch (container) {
+    case Container::kWav: return OpenWavDecoder(std::move(source), options, error);
+    case Container::kFlac: return OpenFlacDecoder(std::move(source), options, error);
+    case Container::kMpeg: break;
+  }
   return OpenMpegDecoder(std::move(source), options, error);
 }
 

@@ -44,6 +44,31 @@ WavHeader MakeWavHeader(const WavFormat& format, uint64_t data_bytes) {
   return h;
 }
 
+std::vector<uint8_t> MakeExtensibleWavHeader(const WavFormat& format, int valid_bits, uint32_t channel_mask,
+                                             uint64_t data_bytes) {
+  constexpr size_t kExtraBytes = 24;  // the fmt chunk grows from 16 to 40 bytes
+  const uint64_t max_data = MaxWavDataBytes(format);
+  const uint64_t block = BlockAlign(format);
+  const uint64_t data = std::min(data_bytes, max_data - max_data % std::max<uint64_t>(block, 1) - kExtraBytes);
+  const WavHeader plain = MakeWavHeader(format, data);
+  std::vector<uint8_t> h(plain.begin(), plain.begin() + 36);
+  auto put = [&h](size_t at, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) h[at + size_t(i)] = uint8_t(value >> (8 * i));
+  };
+  put(4, kRiffOverhead + kExtraBytes + data, 4);
+  put(16, 40, 4);
+  put(20, 0xFFFE, 2);
+  static constexpr uint8_t kPcmSubtype[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  h.resize(68);
+  put(36, 22, 2);
+  put(38, uint64_t(valid_bits), 2);
+  put(40, channel_mask, 4);
+  std::memcpy(&h[44], kPcmSubtype, 16);
+  std::memcpy(&h[60], "data", 4);
+  put(64, data, 4);
+  return h;
+}
+
 std::vector<uint8_t> MakeWavFile(uint32_t rate, int channels, const std::vector<int16_t>& samples) {
   WavFormat format;
   format.rate = rate;

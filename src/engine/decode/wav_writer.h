@@ -28,6 +28,12 @@ uint64_t MaxWavDataBytes(const WavFormat& format);
 // makes it wrap: data beyond MaxWavDataBytes is not described.
 WavHeader MakeWavHeader(const WavFormat& format, uint64_t data_bytes);
 
+// The 68-byte WAVE_FORMAT_EXTENSIBLE header of integer PCM, for more than 16 bits,
+// more than two channels or a depth that is not whole bytes: bits_per_sample is the
+// container (whole bytes), valid_bits the depth, channel_mask the speakers.
+std::vector<uint8_t> MakeExtensibleWavHeader(const WavFormat& format, int valid_bits, uint32_t channel_mask,
+                                             uint64_t data_bytes);
+
 // A whole 16-bit PCM file in memory: the header, then the samples, little endian.
 std::vector<uint8_t> MakeWavFile(uint32_t rate, int channels, const std::vector<int16_t>& samples);
 // The same written to path (replacing it); false when it could not be written whole.

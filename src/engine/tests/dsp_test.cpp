@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/dsp/chain.h"
+#include "engine/dsp/dither.h"
 #include "engine/dsp/effects.h"
 #include "engine/dsp/equalizer.h"
 #include "engine/dsp/resampler.h"
@@ -418,6 +419,31 @@ TEST(SoundChainTest, AfterAFreshStartEffectsApplyAtOnce) {
   chain.Process(in.data(), 2048, out);
   std::vector<float> l = Channel(out, 2, 0);
   EXPECT_LT(test::Rms(l, 400, 1000), 0.5 * test::Rms(Channel(in, 2, 0), 400, 1000));
+}
+
+// A level a quarter step above a 16-bit value: plain rounding loses it for ever,
+// dither keeps it on average, with noise of at most a step and a half.
+TEST(TpdfDitherTest, KeepsLevelsBetweenSixteenBitStepsOnAverage) {
+  const float level = (1000.25f) / 32768.0f;
+  std::vector<float> in(100000, level);
+  std::vector<int16_t> out(in.size());
+  dsp::TpdfDither dither;
+  dither.ToPcm16(in.data(), out.data(), in.size());
+  double sum = 0;
+  for (int16_t v : out) {
+    EXPECT_LE(std::abs(v - 1000.25), 1.5);
+    sum += v;
+  }
+  EXPECT_NEAR(sum / double(out.size()), 1000.25, 0.02);
+  std::vector<int16_t> plain(in.size());
+  FloatToPcm16(in.data(), plain.data(), in.size());
+  EXPECT_EQ(plain[0], 1000);
+  // Full scale and beyond clip instead of wrapping.
+  const float loud[2] = {1.5f, -1.5f};
+  int16_t clipped[2];
+  dither.ToPcm16(loud, clipped, 2);
+  EXPECT_EQ(clipped[0], 32767);
+  EXPECT_EQ(clipped[1], -32768);
 }
 
 }  // namespace

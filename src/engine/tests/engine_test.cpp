@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -505,6 +506,46 @@ TEST(DiskOutputTest, WritesTheSongToAWavFileAndEndsLikePlayback) {
   EXPECT_EQ(data, want);
   std::lock_guard<std::mutex> lock(listener.mutex);
   EXPECT_FALSE(listener.users.empty());
+}
+
+// Every file of the shared FLAC set plays through the real decoder to a WAV file,
+// chosen by its file type or, untold, by its first bytes.
+TEST(DiskOutputTest, EveryFlacOfTheSharedSetPlaysToDisk) {
+  namespace fs = std::filesystem;
+  const fs::path subset = fs::path(MELODECK_SHARED_DIR) / "flac-test-files" / "subset";
+  const fs::path dir = fs::path(MELODECK_TEST_TMP_DIR) / "engine_flac_disk";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(subset))
+    if (e.path().extension() == ".flac") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 50u);
+  EnginePlatform p;
+  p.open_decoder = decode::OpenDecoder;
+  Engine engine(std::move(p));
+  int device = -2;
+  engine.Set(psOutputDevice, &device);
+  engine.Set(psOutputDirectory, dir.string().c_str());
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].filename().string());
+    int type = i % 2 ? kFileTypeFlac : kFileTypeNotSet;
+    engine.Set(psFileType, &type);
+    ASSERT_NE(engine.Action(paOpen, const_cast<char*>(files[i].string().c_str())), 0);
+    EXPECT_EQ(static_cast<int32_t*>(engine.Get(pvStreamInfo))[0], 3);
+    const float length = engine.variables().length.load();
+    EXPECT_GT(length, 1.0f);
+    engine.Action(paPlay, nullptr);
+    ASSERT_TRUE(Eventually([&] { return engine.variables().state.load() == 0; }, 120000));
+    const std::string out = engine.last_disk_path();
+    ASSERT_FALSE(out.empty());
+    const auto bytes = fs::file_size(out);
+    const int32_t* info = static_cast<int32_t*>(engine.Get(pvStreamInfo));
+    const double frame_bytes = info[4] == 1 ? 2.0 : 4.0;
+    const double seconds = double(bytes - 44) / frame_bytes / (info[5] > 0 ? info[5] : 44100);
+    EXPECT_NEAR(seconds, length, 0.05 * length + 0.1);
+    fs::remove(out);
+  }
 }
 
 }  // namespace

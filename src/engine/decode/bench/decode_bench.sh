@@ -71,3 +71,23 @@ done
 echo "(vs_mpg, vs_ff: speed relative to mpg123 -q -t and ffmpeg -threads 1 -f null; >1 means we are faster;"
 echo " half_s: --half (half-rate decoding), half_x: how many times faster than full rate;"
 echo " rss_kB: peak RSS of melodeck-decode / mpg123)"
+
+# FLAC beside flac -d and ffmpeg: 16-bit CD and 24-bit 96 kHz, 5 minutes each.
+if ! command -v flac >/dev/null; then
+  echo "decode_bench: flac is not installed, FLAC skipped"
+  exit 0
+fi
+[[ -f "$data/src96.wav" ]] || sox -n -r 96000 -c 2 -b 24 "$data/src96.wav" synth 300 sine 100-20000 pinknoise tremolo 5 40 gain -9 2>/dev/null
+[[ -f "$data/cd16.flac" ]] || flac -s -f -5 -o "$data/cd16.flac" "$data/src44.wav"
+[[ -f "$data/hires24_96.flac" ]] || flac -s -f -5 -o "$data/hires24_96.flac" "$data/src96.wav"
+printf "\n%-16s %10s %9s %9s %9s %8s %8s %9s\n" file ours_s x_rt flac_s ffmpeg_s vs_flac vs_ff rss_kB
+for f in cd16.flac hires24_96.flac; do
+  path="$data/$f"
+  read -r ours ours_rss < <(measure "$tool" --null "$path")
+  read -r fl fl_rss < <(measure flac -s -d -c "$path")
+  read -r ff _ < <(measure ffmpeg -v error -threads 1 -i "$path" -f null -)
+  awk -v f="$f" -v o="$ours" -v s=300 -v fl="$fl" -v ff="$ff" -v r="$ours_rss" -v fr="$fl_rss" 'BEGIN{
+    printf "%-16s %10.3f %9.0f %9.3f %9.3f %8.2f %8.2f %5d/%d\n", f, o, s/o, fl, ff, fl/o, ff/o, r, fr }'
+done
+echo "(vs_flac, vs_ff: speed relative to flac -d -c and ffmpeg -threads 1 -f null; >1 means we are faster;"
+echo " rss_kB: peak RSS of melodeck-decode / flac; goal: vs_flac >= 1)"

@@ -5,9 +5,9 @@
 
 namespace melodeck::decode {
 
-bool FileWavSink::WriteHeader(const WavHeader& header) {
+bool FileWavSink::WriteHeader(const uint8_t* bytes, size_t n) {
   if (header_written_ && std::fseek(file_, 0, SEEK_SET) != 0) return false;
-  const bool ok = std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+  const bool ok = std::fwrite(bytes, 1, n, file_) == n;
   if (header_written_ && std::fseek(file_, 0, SEEK_END) != 0) return false;
   header_written_ = true;
   return ok;
@@ -15,9 +15,9 @@ bool FileWavSink::WriteHeader(const WavHeader& header) {
 
 bool FileWavSink::Append(const void* bytes, size_t n) { return std::fwrite(bytes, 1, n, file_) == n; }
 
-bool MemoryWavSink::WriteHeader(const WavHeader& header) {
-  if (bytes_.size() < header.size()) bytes_.resize(header.size());
-  std::copy(header.begin(), header.end(), bytes_.begin());
+bool MemoryWavSink::WriteHeader(const uint8_t* bytes, size_t n) {
+  if (bytes_.size() < n) bytes_.resize(n);
+  std::copy(bytes, bytes + n, bytes_.begin());
   return true;
 }
 
@@ -66,6 +66,51 @@ bool DecodeToWav(AudioDecoder& decoder, bool as_float, WavSink& sink) {
     if (ok) data_bytes += bytes;
   }
   return sink.WriteHeader(MakeWavHeader(format, data_bytes)) && ok;
+}
+
+bool DecodeNativeToWav(AudioDecoder& decoder, WavSink& sink) {
+  constexpr size_t kChunk = 4096;
+  const StreamInfo& info = decoder.Info();
+  const int depth = std::clamp(info.bits_per_sample, 1, 32);
+  const int channels = std::clamp(info.source_channels, 1, 8);
+  const int bytes = (depth + 7) / 8;
+  WavFormat format;
+  format.rate = uint32_t(std::max(info.sample_rate, 0));
+  format.channels = uint16_t(channels);
+  format.bits_per_sample = uint16_t(bytes * 8);
+  const bool extensible = depth > 16 || channels > 2 || depth % 8 != 0;
+  // Where the speakers of FLAC's channel orders are, as WAVE_FORMAT_EXTENSIBLE names them.
+  static constexpr uint32_t kMasks[9] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x70F, 0x63F};
+  auto header = [&](uint64_t data_bytes) {
+    if (extensible) return MakeExtensibleWavHeader(format, depth, kMasks[channels], data_bytes);
+    const WavHeader h = MakeWavHeader(format, data_bytes);
+    return std::vector<uint8_t>(h.begin(), h.end());
+  };
+  std::vector<uint8_t> first = header(0);
+  if (!sink.WriteHeader(first.data(), first.size())) return false;
+  const uint64_t limit = MaxWavDataBytes(format) - 24;
+  const int shift = bytes * 8 - depth;
+  std::vector<int32_t> samples(kChunk * size_t(channels));
+  std::vector<uint8_t> out;
+  uint64_t data_bytes = 0;
+  bool ok = true;
+  while (ok) {
+    const size_t n = decoder.DecodeNative(samples.data(), kChunk);
+    if (n == 0) break;
+    const size_t count = n * size_t(channels);
+    out.resize(count * size_t(bytes));
+    uint8_t* dst = out.data();
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t v = uint32_t(samples[i]) << shift;
+      if (bytes == 1) v ^= 0x80;  // 8-bit WAV samples are unsigned
+      for (int b = 0; b < bytes; ++b) *dst++ = uint8_t(v >> (8 * b));
+    }
+    if (data_bytes + out.size() > limit) break;  // a WAV file cannot say more
+    ok = sink.Append(out.data(), out.size());
+    if (ok) data_bytes += out.size();
+  }
+  const std::vector<uint8_t> last = header(data_bytes);
+  return sink.WriteHeader(last.data(), last.size()) && ok;
 }
 
 }  // namespace melodeck::decode

@@ -16,14 +16,17 @@ namespace melodeck::decode {
 class WavSink {
  public:
   virtual ~WavSink() = default;
-  virtual bool WriteHeader(const WavHeader& header) = 0;
+  // The header is the same size each time it is written.
+  virtual bool WriteHeader(const uint8_t* bytes, size_t n) = 0;
+  bool WriteHeader(const WavHeader& header) { return WriteHeader(header.data(), header.size()); }
   virtual bool Append(const void* bytes, size_t n) = 0;
 };
 
 class FileWavSink : public WavSink {
  public:
   explicit FileWavSink(std::FILE* file) : file_(file) {}
-  bool WriteHeader(const WavHeader& header) override;
+  using WavSink::WriteHeader;
+  bool WriteHeader(const uint8_t* bytes, size_t n) override;
   bool Append(const void* bytes, size_t n) override;
 
  private:
@@ -35,7 +38,8 @@ class FileWavSink : public WavSink {
 class MemoryWavSink : public WavSink {
  public:
   explicit MemoryWavSink(size_t limit) : limit_(limit) {}
-  bool WriteHeader(const WavHeader& header) override;
+  using WavSink::WriteHeader;
+  bool WriteHeader(const uint8_t* bytes, size_t n) override;
   bool Append(const void* bytes, size_t n) override;
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 
@@ -48,5 +52,10 @@ class MemoryWavSink : public WavSink {
 // the stream's first format (a later change of layout is mixed to it). False when
 // the sink refused bytes; the file written so far still has a valid header.
 bool DecodeToWav(AudioDecoder& decoder, bool as_float, WavSink& sink);
+
+// Decodes a lossless stream (Info().bits_per_sample > 0) from the decoder's position
+// to the end at its own depth and with all its channels: 8 or 16-bit PCM, else
+// WAVE_FORMAT_EXTENSIBLE with the samples in the high bits of whole bytes.
+bool DecodeNativeToWav(AudioDecoder& decoder, WavSink& sink);
 
 }  // namespace melodeck::decode

@@ -16,7 +16,8 @@ namespace {
 
 void Usage() {
   std::fprintf(stderr, "usage: melodeck-decode [--info] [--start SEC] [--float] [--mono] [--half] [--null] IN [OUT.wav]\n"
-               "  --null decodes (to 16-bit) and discards the output, for timing\n");
+               "  a FLAC is written at its own depth with all its channels unless --float or --mono\n"
+               "  --null decodes (to 16-bit, a FLAC to its own integers) and discards the output, for timing\n");
 }
 
 const char* ModeName(int mode) {
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     if (si.container == Container::kMpeg) {
       std::printf("format: MPEG-%s Layer %s, %s\n", si.mpeg_version == 25 ? "2.5" : (si.mpeg_version == 2 ? "2" : "1"),
                   si.layer == 1 ? "I" : (si.layer == 2 ? "II" : "III"), ModeName(si.channel_mode));
+    } else if (si.container == Container::kFlac) {
+      std::printf("format: FLAC, %d bits, %d channels\n", si.bits_per_sample, si.source_channels);
     } else {
       std::printf("format: WAV\n");
     }
@@ -87,9 +90,15 @@ int main(int argc, char** argv) {
     std::printf("delay: %d\npadding: %d\n", si.encoder_delay, si.encoder_padding);
   }
   if (discard) {
+    uint64_t total = 0;
+    if (si.bits_per_sample > 0 && !options.mono) {
+      // A lossless stream: its own integers, as a lossless decoder would write them.
+      std::vector<int32_t> pcm(4096 * size_t(si.source_channels));
+      for (size_t n; (n = decoder->DecodeNative(pcm.data(), 4096)) != 0;) total += n;
+      return total > 0 ? 0 : 1;
+    }
     std::vector<float> buf(4096 * 2);
     std::vector<int16_t> pcm(4096 * 2);
-    uint64_t total = 0;
     for (size_t n; (n = decoder->Decode(buf.data(), 4096)) != 0;) {
       FloatToPcm16(buf.data(), pcm.data(), n * size_t(decoder->Info().channels));
       total += n;
@@ -107,7 +116,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   FileWavSink sink(out);
-  const bool written = DecodeToWav(*decoder, as_float, sink);
+  // A lossless source keeps its own depth and channels, so the file compares bit for bit.
+  const bool native = si.bits_per_sample > 0 && !as_float && !options.mono;
+  const bool written = native ? DecodeNativeToWav(*decoder, sink) : DecodeToWav(*decoder, as_float, sink);
   if (std::fclose(out) != 0 || !written) {
     std::fprintf(stderr, "melodeck-decode: cannot write %s\n", files[1].c_str());
     return 1;
