@@ -25,10 +25,13 @@ void Apply(const LanguageTargetRef& ref, const std::string& value, const Languag
     case LanguageTargetKind::kCaption:
       target->SetCaption(ref.control, value + std::string(ref.suffix));
       break;
-    case LanguageTargetKind::kColumn:
-      // Column headers show an ampersand as it stands.
-      target->SetColumnCaption(ref.control, ref.column, StripAccessKeys(value));
+    case LanguageTargetKind::kColumn: {
+      // Column headers show an ampersand as it stands. A caption that is
+      // nothing but access keys would blank the header: it keeps the one it has.
+      std::string plain = StripAccessKeys(value);
+      if (!plain.empty()) target->SetColumnCaption(ref.control, ref.column, plain);
       break;
+    }
     case LanguageTargetKind::kFont:
       target->SetFontName(ref.control, value);
       break;
@@ -48,8 +51,10 @@ void ApplyLanguageText(std::string_view bytes, const LanguageTargets& targets) {
     for (const LanguageTargetRef& ref : key->targets) Apply(ref, line.value, targets);
   }
   if (!targets.main_form) return;
-  if (targets.music_manager) targets.music_manager->SetTitle(MenuTitle(targets, "MSMusicManager"));
-  if (targets.configuration) targets.configuration->SetTitle(MenuTitle(targets, "MSConfiguration"));
+  std::string manager = MenuTitle(targets, "MSMusicManager");
+  std::string configuration = MenuTitle(targets, "MSConfiguration");
+  if (targets.music_manager && !manager.empty()) targets.music_manager->SetTitle(manager);
+  if (targets.configuration && !configuration.empty()) targets.configuration->SetTitle(configuration);
 }
 
 bool ApplyLanguageFile(const std::string& path, const LanguageTargets& targets) {

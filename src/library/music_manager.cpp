@@ -634,7 +634,7 @@ std::string MusicManager::StatusText(int panel) const {
     case ManagerPage::kPlaylist:
       if (panel == 0) return PlaylistSongCountText(playlist_);
       if (panel == 2) return PlaylistTotalTimeText(playlist_);
-      return {};
+      return playlist_notice_;
     case ManagerPage::kExplorer:
       if (panel == 0) return ExplorerSongCountText(songs_.Count());
       if (panel == 1) return status_reading_;
@@ -1018,6 +1018,16 @@ void MusicManager::ScrollByPage(int direction) {
 }
 
 void MusicManager::ConversionError(const std::string& text) { forms::ShowConversionError(Handle(), text); }
+
+void MusicManager::PlaylistLinesSkipped(int count) {
+  playlist_notice_ = PlaylistLinesSkippedText(count);
+  RefreshStatus();
+}
+
+void MusicManager::PlaylistTooLarge(const std::string& path) {
+  playlist_notice_ = PlaylistTooLargeText(path);
+  RefreshStatus();
+}
 
 void MusicManager::RowsLeftOut(int count) {
   std::string text = "The playlist holds at most ";

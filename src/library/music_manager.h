@@ -93,7 +93,10 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   int PlaylistCount() const { return playlist_.Count(); }
   void RemoveAll() { playlist_.RemoveAll(); }
   void AddFile(const std::string& path) { playlist_.AddFile(path); }
-  void LoadPlaylistFile(const std::string& path) { playlist_.LoadPlaylistFile(path); }
+  void LoadPlaylistFile(const std::string& path) {
+    playlist_notice_.clear();
+    playlist_.LoadPlaylistFile(path);
+  }
   void RefreshStatus();
   std::string StatusText(int panel) const;
 
@@ -139,6 +142,8 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   void ScrollByPage(int direction) override;
   void ConversionError(const std::string& text) override;
   void RowsLeftOut(int count) override;
+  void PlaylistLinesSkipped(int count) override;
+  void PlaylistTooLarge(const std::string& path) override;
 
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   LRESULT FormNotify(NMHDR* header);
@@ -247,6 +252,7 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   bool edit_mode_ = false;
   bool volume_panel_for_speed_ = false;
   std::string status_reading_;  // panel 2 while the explorer reads
+  std::string playlist_notice_;  // the Playlist page's middle panel: what the last load passed over
   std::string lyric_notice_;    // the Editor page's last panel: what of a lyric was cut
 
   MusicManagerHost default_host_;

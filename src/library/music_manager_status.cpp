@@ -34,4 +34,13 @@ std::string PlaylistTotalTimeText(const Playlist& playlist) {
          TwoDigits(total / 60 % 60) + ":" + TwoDigits(total % 60);
 }
 
+std::string PlaylistLinesSkippedText(int count) {
+  return std::to_string(count) + (count == 1 ? " line" : " lines") + " of the playlist skipped";
+}
+
+std::string PlaylistTooLargeText(const std::string& path) {
+  size_t name = path.find_last_of("\\/");
+  return path.substr(name == std::string::npos ? 0 : name + 1) + " is too large";
+}
+
 }  // namespace melodeck

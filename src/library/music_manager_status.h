@@ -13,4 +13,9 @@ std::string PlaylistSongCountText(const Playlist& playlist);
 // whole-second total and cut to whole seconds.
 std::string PlaylistTotalTimeText(const Playlist& playlist);
 
+// The notice after a playlist load: lines it could not read and skipped.
+std::string PlaylistLinesSkippedText(int count);
+// The notice for a playlist file too large to be read: its name "is too large".
+std::string PlaylistTooLargeText(const std::string& path);
+
 }  // namespace melodeck

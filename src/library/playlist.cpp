@@ -165,6 +165,30 @@ class Playlist::ChangeScope {
   Playlist& list_;
 };
 
+// One load reads each playlist file once, however often it is listed, and
+// tells the lines it skipped once, when the outermost read ends.
+class Playlist::LoadScope {
+ public:
+  explicit LoadScope(Playlist& list) : list_(list) { ++list_.load_.Depth; }
+  ~LoadScope() {
+    if (--list_.load_.Depth != 0) return;
+    list_.load_.Read.clear();
+    int skipped = std::exchange(list_.load_.SkippedLines, 0);
+    if (skipped > 0 && list_.listener_ != nullptr) list_.listener_->PlaylistLinesSkipped(skipped);
+  }
+  LoadScope(const LoadScope&) = delete;
+  LoadScope& operator=(const LoadScope&) = delete;
+  // False when this load has read the file already.
+  bool FirstRead(const std::string& path) { return list_.load_.Read.insert(UpperCopy(path)).second; }
+  void Skipped(int lines) { list_.load_.SkippedLines += lines; }
+
+ private:
+  Playlist& list_;
+};
+
+// Listed playlists are read one level deep.
+constexpr int kMaxListedPlaylistNesting = 1;
+
 Playlist::Playlist() : own_platform_(std::make_unique<PlaylistPlatform>()), platform_(own_platform_.get()) {}
 Playlist::~Playlist() = default;
 
@@ -527,17 +551,27 @@ void Playlist::SetSpeedOfSelected(float percent) {
 
 // ---- files -------------------------------------------------------------
 
+bool Playlist::ReadPlaylistText(const std::string& path, std::string* text) {
+  WholeFileRead read = platform_->ReadPlaylistFile(path, text);
+  if (read == WholeFileRead::kTooLarge && listener_ != nullptr) listener_->PlaylistTooLarge(path);
+  return read == WholeFileRead::kRead;
+}
+
 void Playlist::AppendPla(const std::string& path) {
+  LoadScope load(*this);
   std::string text;
-  if (ReadWholeFile(path, &text)) AppendPlaText(text, path);
+  if (load.FirstRead(path) && ReadPlaylistText(path, &text)) AppendPlaText(text, path);
 }
 
 void Playlist::AppendM3u(const std::string& path) {
+  LoadScope load(*this);
   std::string text;
-  if (ReadWholeFile(path, &text)) AppendM3uText(text, path);
+  if (load.FirstRead(path) && ReadPlaylistText(path, &text)) AppendM3uText(text, path);
 }
 
 void Playlist::AppendPlaText(std::string_view text, const std::string& playlistPath) {
+  LoadScope load(*this);
+  load.FirstRead(playlistPath);
   std::string directory = ExtractFileDir(playlistPath);
   platform_->ChangeCurrentDirectory(directory);
   PlaReadResult read = ParsePlaText(text, platform_->DecimalSeparator());
@@ -551,34 +585,40 @@ void Playlist::AppendPlaText(std::string_view text, const std::string& playlistP
     if (item.Speed) entry->Speed = *item.Speed;
     ShowEntry(Count() - 1);
   }
-  if (read.BadNumber && listener_ != nullptr) listener_->ConversionError(read.BadText);
+  load.Skipped(read.SkippedLines);
 }
 
 void Playlist::AppendM3uText(std::string_view text, const std::string& playlistPath) {
+  LoadScope load(*this);
+  load.FirstRead(playlistPath);
   std::string directory = ExtractFileDir(playlistPath);
   platform_->ChangeCurrentDirectory(directory);
   ChangeScope scope(*this);
   const CodePage& codePage = SystemCodePage();
   std::string converted = M3uTextInCodePage(text, EndsWithNoCase(playlistPath, ".M3U8"), codePage);
-  for (const std::string& name : ParseM3uText(converted)) {
+  int skipped = 0;
+  for (const std::string& name : ParseM3uText(converted, &skipped)) {
     std::optional<std::string> path = M3uNameAsPath(name, codePage);
-    if (!path) continue;
+    if (!path) {
+      ++skipped;
+      continue;
+    }
     std::string full = ExpandPlaylistPath(*path, directory);
     if (!IsSafeSongPath(full)) continue;
     if (IsSongFile(full)) {
       AddFile(full);
-    } else if (IsPlaylistFile(full) && !reading_listed_playlist_) {
-      // A playlist named in a playlist is read, one level deep.
-      reading_listed_playlist_ = true;
+    } else if (IsPlaylistFile(full) && load_.ListedNesting < kMaxListedPlaylistNesting && Count() < kMaxPlaylistRows) {
+      ++load_.ListedNesting;
       if (EndsWithNoCase(full, ".PLA")) {
         AppendPla(full);
       } else {
         AppendM3u(full);
       }
-      reading_listed_playlist_ = false;
+      --load_.ListedNesting;
       platform_->ChangeCurrentDirectory(directory);
     }
   }
+  load.Skipped(skipped);
 }
 
 void Playlist::LoadPlaylistFile(const std::string& path) {

@@ -10,16 +10,20 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/playlist_files.h"
+#include "songinfo/file_access.h"
 #include "songinfo/music_information.h"
 
 namespace melodeck {
 
 constexpr int kMaxPlaylistRows = 1024;
+// Far more than 1024 rows of either format take; a larger file is not read.
+constexpr size_t kMaxPlaylistFileBytes = 4 << 20;
 constexpr size_t kMaxDroppedName = 255;
 
 // Columns of the list: 0 is the caption, the rest are sub-columns 0...5.
@@ -57,6 +61,10 @@ class PlaylistListener {
   // The list was full: count files of the last operation were not added
   // (told once, when that operation ends).
   virtual void RowsLeftOut(int /*count*/) {}
+  // A playlist load passed over count lines it could not read (told once, at its end).
+  virtual void PlaylistLinesSkipped(int /*count*/) {}
+  // A playlist file over kMaxPlaylistFileBytes was not read.
+  virtual void PlaylistTooLarge(const std::string& /*path*/) {}
 };
 
 // The playback control as the add and remove commands need it.
@@ -113,6 +121,9 @@ class PlaylistPlatform {
   // The user's own folder for HISTORY.PLA when the program's folder cannot be
   // written ("%APPDATA%\Melodeck" on Windows); "" for none.
   virtual std::string UserDataDirectory() { return {}; }
+  virtual WholeFileRead ReadPlaylistFile(const std::string& path, std::string* text) {
+    return ReadWholeFile(path, kMaxPlaylistFileBytes, text);
+  }
 
  private:
   std::string current_directory_;
@@ -206,6 +217,8 @@ class Playlist {
 
  private:
   class ChangeScope;
+  class LoadScope;
+  bool ReadPlaylistText(const std::string& path, std::string* text);
   void AddName(const std::string& name);
   void AfterAdding(int countBefore);
   void StopWhenStoppedOrEmpty();
@@ -222,7 +235,14 @@ class Playlist {
   PlaybackControl* playback_ = nullptr;
   bool auto_read_ = true;
   bool show_volume_speed_ = true;
-  bool reading_listed_playlist_ = false;
+  // One load of a playlist file and the playlists it lists.
+  struct PlaylistLoad {
+    int Depth = 0;          // nested reads under way
+    int ListedNesting = 0;  // listed playlists being read
+    int SkippedLines = 0;
+    std::set<std::string> Read;  // upper-cased paths
+  };
+  PlaylistLoad load_;
   int change_depth_ = 0;
   bool changed_ = false;
   int left_out_ = 0;

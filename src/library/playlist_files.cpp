@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 #include "songinfo/text_util.h"
 
@@ -20,9 +19,8 @@ PlaReadResult ParsePlaText(std::string_view text, char decimalSeparator) {
       if (result.Entries.empty()) continue;
       float number = 0;
       if (!ParseFloatText(value, decimalSeparator, &number)) {
-        result.BadNumber = true;
-        result.BadText = std::string(value);
-        break;
+        ++result.SkippedLines;
+        continue;
       }
       (EqualsNoCase(key, "VOLUME") ? result.Entries.back().Volume : result.Entries.back().Speed) = number;
     }
@@ -30,7 +28,7 @@ PlaReadResult ParsePlaText(std::string_view text, char decimalSeparator) {
   return result;
 }
 
-std::vector<std::string> ParseM3uText(std::string_view text) {
+std::vector<std::string> ParseM3uText(std::string_view text, int* skippedLines) {
   std::vector<std::string> names;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -39,6 +37,7 @@ std::vector<std::string> ParseM3uText(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view name = text.substr(pos, end - pos);
     // An over-long line would be cut into some other path: it is skipped instead.
+    if (name.size() > kMaxM3uName && skippedLines != nullptr) ++*skippedLines;
     if (!name.empty() && name.size() <= kMaxM3uName && name[0] != '#') names.emplace_back(name);
     pos = end;
     while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
@@ -222,11 +221,12 @@ bool ParseFloatText(std::string_view text, char decimalSeparator, float* value) 
     if (expDigits == 0) return false;
   }
   if (i != text.size()) return false;
-  double number = 0;
+  // Read as a float directly: through a double, FLT_MAX as written ("3.4028235E+38")
+  // would lie above the float range and be refused.
+  float number = 0;
   auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), number);
-  if (ec != std::errc() || end != plain.data() + plain.size()) return false;
-  if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) return false;
-  *value = static_cast<float>(number);
+  if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(number)) return false;
+  *value = number;
   return true;
 }
 

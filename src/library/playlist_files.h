@@ -22,14 +22,14 @@ struct PlaylistFileEntry {
 
 struct PlaReadResult {
   std::vector<PlaylistFileEntry> Entries;
-  bool BadNumber = false;  // reading stopped at a VOLUME/SPEED value that is no number
-  std::string BadText;
+  int SkippedLines = 0;  // VOLUME/SPEED values that are no number; reading went on
 };
 
 PlaReadResult ParsePlaText(std::string_view text, char decimalSeparator = '.');
-// One name per line; names longer than kMaxM3uName are left out, and so are
-// lines beginning with "#" (the comments and #EXTINF lines of extended M3U).
-std::vector<std::string> ParseM3uText(std::string_view text);
+// One name per line; names longer than kMaxM3uName are left out (and counted
+// in skippedLines), and so are lines beginning with "#" (the comments and
+// #EXTINF lines of extended M3U).
+std::vector<std::string> ParseM3uText(std::string_view text, int* skippedLines = nullptr);
 // An M3U file's bytes in the system code page: a .M3U8 file, or one that starts
 // with a UTF-8 byte-order mark, is UTF-8; any other is taken as it stands.
 std::string M3uTextInCodePage(std::string_view bytes, bool utf8Name, const CodePage& codePage);

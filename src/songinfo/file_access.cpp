@@ -122,13 +122,15 @@ bool CanOpenForReading(const std::string& path) {
   return file.Open(path, FileHandle::kRead);
 }
 
-bool ReadWholeFile(const std::string& path, std::string* contents) {
+WholeFileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* contents) {
   FileHandle file;
-  if (!file.Open(path, FileHandle::kRead)) return false;
+  if (!file.Open(path, FileHandle::kRead)) return WholeFileRead::kCannotRead;
   int64_t size = file.Size();
-  if (size < 0 || static_cast<uint64_t>(size) > contents->max_size()) return false;
+  if (size < 0) return WholeFileRead::kCannotRead;
+  if (static_cast<uint64_t>(size) > maxBytes) return WholeFileRead::kTooLarge;
   contents->assign(static_cast<size_t>(size), '\0');
-  return size == 0 || file.ReadAt(0, contents->data(), contents->size());
+  if (size != 0 && !file.ReadAt(0, contents->data(), contents->size())) return WholeFileRead::kCannotRead;
+  return WholeFileRead::kRead;
 }
 
 }  // namespace melodeck

@@ -80,7 +80,8 @@ class FileHandle : public ByteSource {
 };
 
 bool CanOpenForReading(const std::string& path);
-// The whole file as bytes; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string* contents);
+enum class WholeFileRead { kRead, kCannotRead, kTooLarge };
+// The whole file as bytes, when it holds at most maxBytes.
+WholeFileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string* contents);
 
 }  // namespace melodeck

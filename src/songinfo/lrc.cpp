@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <queue>
 
 #include "songinfo/music_information.h"
 #include "songinfo/text_util.h"
@@ -74,30 +75,47 @@ std::string LrcTextInCodePage(std::string_view bytes, const CodePage& codePage) 
 struct StampedLine {
   int64_t Milliseconds;
   size_t Order;
-  std::string Text;  // word stamps still in it
+  std::string_view Text;  // word stamps still in it; points into the read text
+  bool operator<(const StampedLine& other) const {
+    return Milliseconds != other.Milliseconds ? Milliseconds < other.Milliseconds : Order < other.Order;
+  }
 };
 
-// A line's text with its Enhanced-LRC word stamps made time codes. A word stamp
+// The longest stamp between "<" and ">": "mmmm:ss.xxx".
+constexpr size_t kMaxStampText = 11;
+// Bytes kept of one stamped line: one more than a lyric line may hold, so the
+// cut to the limits still sees the line as over-long and cuts it where it would.
+constexpr size_t kStampedLineBudget = kMaxLyricLineBytes + 1;
+
+// Appends a line's text with its Enhanced-LRC word stamps made time codes,
+// stopping once kStampedLineBudget bytes stand after lineStart. A word stamp
 // where the line begins is the line's own stamp and is not repeated.
-std::string LineWithWordCodes(std::string_view text, int64_t offset, double songSeconds) {
-  std::string out;
+void AppendLineWithWordCodes(std::string* out, size_t lineStart, std::string_view text, int64_t offset,
+                             double songSeconds) {
+  const size_t firstWord = out->size();
+  auto full = [&] { return out->size() - lineStart >= kStampedLineBudget; };
   size_t at = 0;
-  while (at < text.size()) {
+  while (at < text.size() && !full()) {
     if (text[at] == '<') {
-      size_t close = text.find('>', at);
+      // A stamp is short: looking further for its ">" would make a line of "<" quadratic.
+      size_t close = text.substr(at + 1, kMaxStampText + 1).find('>');
       int64_t stamp = 0;
-      if (close != std::string_view::npos && ParseStamp(text.substr(at + 1, close - at - 1), &stamp)) {
-        if (!out.empty()) out += CodeAt(static_cast<double>(std::max<int64_t>(0, stamp - offset)) / 1000, songSeconds);
-        at = close + 1;
+      if (close != std::string_view::npos && ParseStamp(text.substr(at + 1, close), &stamp)) {
+        if (out->size() != firstWord) {
+          *out += CodeAt(static_cast<double>(std::max<int64_t>(0, stamp - offset)) / 1000, songSeconds);
+        }
+        at += close + 2;
         continue;
       }
     }
-    size_t next = text.find('<', at + 1);
-    if (next == std::string_view::npos) next = text.size();
-    out += ImportedLyricText(text.substr(at, next - at));
+    size_t room = lineStart + kStampedLineBudget - out->size();
+    std::string_view ahead = text.substr(0, std::min(text.size(), at + room + 1));
+    size_t next = ahead.find('<', at + 1);
+    if (next == std::string_view::npos) next = ahead.size();
+    *out += ImportedLyricText(text.substr(at, std::min(next - at, room)));
     at = next;
   }
-  return out;
+  if (out->size() > lineStart + kStampedLineBudget) out->resize(lineStart + kStampedLineBudget);
 }
 
 // Leaves out a time code cut in two by a cut at `at`.
@@ -184,16 +202,19 @@ LrcLyric ReadLrc(std::string_view bytes, double songSeconds, const CodePage& cod
   LrcLyric result;
   std::string text = LrcTextInCodePage(bytes, codePage);
   int64_t offset = 0;
-  std::vector<StampedLine> stamped;
+  // Only the earliest stamps can become lyric lines: one more than the limit is
+  // kept (so a cut is seen), as a heap whose top is the latest of them.
+  std::priority_queue<StampedLine> earliest;
+  size_t order = 0;
   size_t at = 0;
   while (at < text.size()) {
-    size_t feed = text.find('\n', at);
-    if (feed == std::string::npos) feed = text.size();
-    std::string_view line(text.data() + at, feed - at);
-    at = feed + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    at = end + 1;
     line = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
 
+    size_t firstStamp = order;
     std::vector<int64_t> stamps;
     while (!line.empty() && line[0] == '[') {
       size_t close = line.find(']');
@@ -208,9 +229,8 @@ LrcLyric ReadLrc(std::string_view bytes, double songSeconds, const CodePage& cod
         std::string key = UpperCopy(TrimBlanks(inside.substr(0, colon)));
         std::string_view value = TrimBlanks(inside.substr(colon + 1));
         auto field = [&](std::string* target) {
-          std::string cleaned = ImportedLyricText(value);
-          std::replace(cleaned.begin(), cleaned.end(), '\r', ' ');
-          std::replace(cleaned.begin(), cleaned.end(), '\n', ' ');
+          // A field is cut to kMaxFieldText bytes: no more of it is looked at.
+          std::string cleaned = ImportedLyricText(value.substr(0, kMaxFieldText + 1));
           *target = cleaned.substr(0, CharacterBoundary(cleaned, kMaxFieldText, codePage));
         };
         if (key == "OFFSET") {
@@ -227,18 +247,25 @@ LrcLyric ReadLrc(std::string_view bytes, double songSeconds, const CodePage& cod
       }
       line.remove_prefix(close + 1);
     }
-    for (int64_t stamp : stamps) stamped.push_back(StampedLine{stamp, stamped.size(), std::string(line)});
+    for (int64_t stamp : stamps) {
+      earliest.push(StampedLine{stamp, firstStamp++, line});
+      if (earliest.size() > kMaxLyricLines + 1) earliest.pop();
+    }
+    order = firstStamp;
   }
-  if (stamped.empty() || !(songSeconds > 0)) return result;
+  if (earliest.empty() || !(songSeconds > 0)) return result;
 
-  std::stable_sort(stamped.begin(), stamped.end(),
-                   [](const StampedLine& a, const StampedLine& b) { return a.Milliseconds < b.Milliseconds; });
+  std::vector<StampedLine> stamped;
+  stamped.reserve(earliest.size());
+  for (; !earliest.empty(); earliest.pop()) stamped.push_back(earliest.top());
+  std::reverse(stamped.begin(), stamped.end());
   std::string lyric;
   for (const StampedLine& line : stamped) {
     if (&line != &stamped.front()) lyric += kLineEnd;
+    size_t lineStart = lyric.size();
     double seconds = static_cast<double>(std::max<int64_t>(0, line.Milliseconds - offset)) / 1000;
     lyric += CodeAt(seconds, songSeconds);
-    lyric += LineWithWordCodes(line.Text, offset, songSeconds);
+    AppendLineWithWordCodes(&lyric, lineStart, line.Text, offset, songSeconds);
   }
   result.Cuts = FitLyricToLimits(&lyric, codePage);
   result.Lyric = std::move(lyric);

@@ -49,6 +49,9 @@ TEST(LanguageApplier, SetsTheTargetsOfEachKey) {
        {},
        {"column PlayList[4]=Zeit", "column SongList[4]=Zeit", "caption PMSortByTime=&Zeit"},
        {}},
+      // Captions of access keys alone leave the column headers as they are, never blank.
+      {"MM_LTitle &", {}, {"caption LTitle=& :", "caption PMSortByTitle=&"}, {}},
+      {"MM_LTime (&Z)", {}, {"caption PMSortByTime=(&Z)"}, {}},
       {"MM_LFile Datei", {}, {"caption LFile=Datei :"}, {}},
       {"MM_LLyric Liedtext", {}, {"caption GBLyric=Liedtext :"}, {}},
       {"MM_BToPlaylist Zur Liste", {}, {"caption BToPlaylist=Zur Liste", "caption PMToPlaylist=Zur Liste"}, {}},
@@ -82,6 +85,9 @@ TEST(LanguageApplier, TitlesFollowTheMenuCaptionsWithoutAccessKeys) {
   ApplyLanguageText("SB_MSConfiguration &Einstellungen\r\n", forms.Targets());
   EXPECT_THAT(forms.manager.calls, ElementsAre("title=Music Manager"));
   EXPECT_THAT(forms.configuration.calls, ElementsAre("title=Einstellungen"));
+
+  ApplyLanguageText("SB_MSConfiguration &\r\n", forms.Targets());
+  EXPECT_THAT(forms.configuration.calls, ElementsAre("title=Einstellungen"));  // a blank title is not set
 }
 
 TEST(LanguageApplier, LaterLinesWinAndMalformedLinesAreSkippedOneByOne) {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 
 #include "engine/decode/audio_decoder.h"
 
@@ -22,6 +23,9 @@ int64_t Tell(std::FILE* f) {
 }  // namespace
 
 std::unique_ptr<FileByteSource> FileByteSource::Open(const std::string& path, int64_t offset, int64_t length) {
+  // Some systems open a folder as a file that reads nothing.
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) return nullptr;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return nullptr;
   std::unique_ptr<FileByteSource> s(new FileByteSource());

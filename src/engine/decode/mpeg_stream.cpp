@@ -203,7 +203,7 @@ bool MpegDecoder::Open(std::string* error) {
   // The first frame must be confirmed by the following one (or be the only one).
   for (int64_t q = begin_; q + 4 <= end_; ++q) {
     uint8_t b;
-    reader_.Read(q, &b, 1);
+    if (reader_.Read(q, &b, 1) != 1) break;  // the source ended short of its size
     if (b != 0xFF) continue;
     if (FrameAt(q, &h, &bytes) && Confirmed(q, h, bytes)) {
       first = q;

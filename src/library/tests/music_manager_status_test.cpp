@@ -32,5 +32,11 @@ TEST(MusicManagerStatusTest, TotalTimeCutsToWholeSecondsAfterEachRow) {
   }
 }
 
+TEST(MusicManagerStatusTest, PlaylistNoticesNameWhatWasPassedOver) {
+  EXPECT_EQ(PlaylistLinesSkippedText(1), "1 line of the playlist skipped");
+  EXPECT_EQ(PlaylistLinesSkippedText(3), "3 lines of the playlist skipped");
+  EXPECT_EQ(PlaylistTooLargeText("C:\\Lists\\huge.m3u"), "huge.m3u is too large");
+}
+
 }  // namespace
 }  // namespace melodeck

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 namespace melodeck {
 namespace {
 
@@ -22,7 +27,7 @@ TEST(PlaylistFiles, ReadsPlaLines) {
       "SPEED 1e3\r\n"
       "ADD lost.mp3");          // no CR LF: lost
   ASSERT_EQ(read.Entries.size(), 3u);
-  EXPECT_FALSE(read.BadNumber);
+  EXPECT_EQ(read.SkippedLines, 0);
   EXPECT_EQ(read.Entries[0].Path, "a.mp3");
   EXPECT_EQ(read.Entries[0].Volume, 120.0f);
   EXPECT_EQ(read.Entries[0].Speed, 98.0f);
@@ -32,19 +37,24 @@ TEST(PlaylistFiles, ReadsPlaLines) {
   EXPECT_EQ(read.Entries[2].Speed, 1000.0f);
 }
 
-TEST(PlaylistFiles, LfOnlyPlaYieldsNothingAndBadNumberStops) {
+TEST(PlaylistFiles, LfOnlyPlaYieldsNothingAndBadNumbersAreSkipped) {
   EXPECT_TRUE(ParsePlaText("VERSION 10\nADD a.mp3\n").Entries.empty());
-  PlaReadResult read = ParsePlaText("ADD a.mp3\r\nVOLUME loud\r\nADD b.mp3\r\n");
-  ASSERT_EQ(read.Entries.size(), 1u);
-  EXPECT_TRUE(read.BadNumber);
-  EXPECT_EQ(read.BadText, "loud");
+  PlaReadResult read =
+      ParsePlaText("ADD a.mp3\r\nVOLUME loud\r\nSPEED 90\r\nADD b.mp3\r\nVOLUME 1e400\r\nADD c.mp3\r\n");
+  ASSERT_EQ(read.Entries.size(), 3u);
+  EXPECT_EQ(read.SkippedLines, 2);
+  EXPECT_FALSE(read.Entries[0].Volume.has_value());
+  EXPECT_EQ(read.Entries[0].Speed, 90.0f);
+  EXPECT_FALSE(read.Entries[1].Volume.has_value());
 }
 
 TEST(PlaylistFiles, ReadsM3uLines) {
   std::vector<std::string> names = ParseM3uText("#EXTM3U\na.mp3\r\n\r\n   \n  b c.mp3\r\r\nlast.mp3");
   EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b c.mp3", "last.mp3"}));
-  names = ParseM3uText(std::string(256, 'x') + "\r\nok.mp3\r\n" + std::string(255, 'y'));
+  int skipped = 0;
+  names = ParseM3uText(std::string(256, 'x') + "\r\nok.mp3\r\n" + std::string(255, 'y'), &skipped);
   EXPECT_EQ(names, (std::vector<std::string>{"ok.mp3", std::string(255, 'y')}));
+  EXPECT_EQ(skipped, 1);
 }
 
 TEST(PlaylistFiles, M3uNamesAsPaths) {
@@ -88,11 +98,32 @@ TEST(PlaylistFiles, GeneralNumberForm) {
   struct Parse { const char* text; bool ok; float value; };
   for (const Parse& p : {Parse{"120", true, 120}, Parse{" -2.5 ", true, -2.5f}, Parse{"5.", true, 5}, Parse{".5", true, 0.5f},
                          Parse{"1E2", true, 100}, Parse{"", false, 0}, Parse{"1,5", false, 0}, Parse{"inf", false, 0},
-                         Parse{"nan", false, 0}, Parse{"1e99", false, 0}, Parse{"0x10", false, 0}, Parse{"1e", false, 0}}) {
+                         Parse{"nan", false, 0}, Parse{"1e99", false, 0},
+                         Parse{"3.4028235E+38", true, FLT_MAX}, Parse{"3.4028237E+38", false, 0}, Parse{"0x10", false, 0}, Parse{"1e", false, 0}}) {
     float value = -1;
     EXPECT_EQ(ParseFloatText(p.text, '.', &value), p.ok) << p.text;
     if (p.ok) {
       EXPECT_EQ(value, p.value) << p.text;
+    }
+  }
+}
+
+// Every finite float the writer writes reads back as the same float: the
+// extremes, and a spread of bit patterns over the whole range.
+TEST(PlaylistFiles, EveryFiniteFloatRoundTrips) {
+  std::vector<float> values = {FLT_MAX, -FLT_MAX, FLT_MIN, -FLT_MIN, std::numeric_limits<float>::denorm_min(),
+                               3.4028234e38f, 1e-45f, 1.17549421e-38f, 0.1f, 1e15f, 9.99999e14f, 1e-5f, 9.9999e-6f};
+  for (uint32_t bits = 0; bits < 0xFF000000u; bits += 0x00010101u) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+  }
+  for (float value : values) {
+    for (char separator : {'.', ','}) {
+      std::string text = FormatGeneralFloat(value, separator);
+      float back = 0;
+      ASSERT_TRUE(ParseFloatText(text, separator, &back)) << text;
+      ASSERT_EQ(back, value) << text;
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "library/win_path.h"
+#include "songinfo/text_util.h"
 
 namespace melodeck {
 namespace {
@@ -25,7 +26,10 @@ struct RecordingListener : PlaylistListener {
   void ScrollByPage(int direction) override { pages.push_back(direction); }
   void ConversionError(const std::string& text) override { errors.push_back(text); }
   void RowsLeftOut(int count) override { leftOut.push_back(count); }
-  std::vector<int> leftOut;
+  void PlaylistLinesSkipped(int count) override { skipped.push_back(count); }
+  void PlaylistTooLarge(const std::string& path) override { tooLarge.push_back(path); }
+  std::vector<int> leftOut, skipped;
+  std::vector<std::string> tooLarge;
   int rows = 0, status = 0, views = 0, lyrics = 0;
   std::vector<int> scrolled, pages;
   std::vector<std::string> errors;
@@ -340,15 +344,20 @@ TEST_F(PlaylistTest, PlaTextResolvesPathsAndSkipsDevices) {
   EXPECT_EQ(list_.EntryAt(2)->FilePath, "D:\\Songs\\c.wav");
   EXPECT_EQ(list_.EntryAt(3)->FilePath, "\\\\server\\share\\d.vqf");
 
+  // A number that does not read is skipped and counted; the rows after it still come.
   list_.AppendPlaText("ADD x.mp3\r\nVOLUME high\r\nADD y.mp3\r\n", "C:\\Lists\\My.pla");
-  EXPECT_EQ(list_.Count(), 5);
-  EXPECT_EQ(listener_.errors, (std::vector<std::string>{"high"}));
+  EXPECT_EQ(list_.Count(), 6);
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{});
+  EXPECT_EQ(listener_.skipped, std::vector<int>{1});
+  list_.RemoveAll();
+  AddNames(5);
 
   // Extended M3U: comments add nothing, nor do names of no song or playlist.
   list_.AppendM3uText("#EXTM3U\r\n#EXTINF:61,Band - Song\nsub\\e.mp3\nNUL\nnotes.txt\nhttp://radio/live.mp3\n"
                       "file:///D:/My%20Music/%C3%A9t%C3%A9.mp3\nfile://server/share/f.wav\nfile:///C:/Lists/%E9.mp3\n\n",
                       "C:\\Lists\\x.m3u");
   ASSERT_EQ(list_.Count(), 9);
+  EXPECT_EQ(listener_.skipped, (std::vector<int>{1, 1}));  // the web address
   EXPECT_EQ(list_.EntryAt(5)->FilePath, "C:\\Lists\\sub\\e.mp3");
   EXPECT_EQ(list_.EntryAt(6)->FilePath, "D:\\My Music\\\xE9t\xE9.mp3");
   EXPECT_EQ(list_.EntryAt(7)->FilePath, "\\\\server\\share\\f.wav");
@@ -563,9 +572,71 @@ TEST_F(PlaylistFileTest, ABadNumberInTheHistoryKeepsTheRowsReadSoFar) {
   Make("program/HISTORY.PLA",
        "VERSION 10\r\nADD    a.mp3\r\nVOLUME 90\r\nADD    b.mp3\r\nVOLUME loud\r\nADD    c.mp3\r\n");
   list_.LoadHistory(program);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}));
   EXPECT_EQ(list_.EntryAt(0)->Volume, 90);
-  EXPECT_EQ(listener_.errors, (std::vector<std::string>{"loud"}));
+  EXPECT_EQ(list_.EntryAt(1)->Volume, 100);
+  EXPECT_EQ(listener_.errors, std::vector<std::string>{});
+  EXPECT_EQ(listener_.skipped, std::vector<int>{1});
+}
+
+TEST_F(PlaylistFileTest, APlaylistFileTooLargeIsNotRead) {
+  std::string big = Make("lists/big.m3u", std::string(kMaxPlaylistFileBytes + 1, '#'));
+  list_.LoadPlaylistFile(big);
+  EXPECT_EQ(list_.Count(), 0);
+  EXPECT_EQ(listener_.tooLarge, std::vector<std::string>{big});
+}
+
+// Playlist files served from memory (names without regard to case), counting reads.
+struct MemoryPlaylistPlatform : PlaylistPlatform {
+  WholeFileRead ReadPlaylistFile(const std::string& path, std::string* text) override {
+    reads.push_back(path);
+    auto found = files.find(UpperCopy(path));
+    if (found == files.end()) return WholeFileRead::kCannotRead;
+    *text = found->second;
+    return WholeFileRead::kRead;
+  }
+  std::map<std::string, std::string> files;  // by upper-cased full path
+  std::vector<std::string> reads;
+};
+
+TEST_F(PlaylistTest, ListedPlaylistsAreReadOncePerLoadAndOneLevelDeep) {
+  MemoryPlaylistPlatform files;
+  list_.SetPlatform(&files);
+  std::string selfListing;
+  for (int i = 0; i < 4000; ++i) selfListing += i % 2 ? "self.m3u\r\n" : "C:\\LISTS\\SELF.M3U\r\n";
+  files.files["C:\\LISTS\\SELF.M3U"] = selfListing;
+  list_.LoadPlaylistFile("C:\\Lists\\self.m3u");
+  EXPECT_EQ(list_.Count(), 0);
+  EXPECT_EQ(files.reads, std::vector<std::string>{"C:\\Lists\\self.m3u"});
+
+  files.reads.clear();
+  files.files["C:\\LISTS\\INNER.M3U"] = "a.mp3\r\ndeeper.m3u\r\nouter.m3u\r\n";
+  files.files["C:\\LISTS\\DEEPER.M3U"] = "never.mp3\r\n";
+  files.files["C:\\LISTS\\OUTER.M3U"] = "inner.m3u\r\nINNER.M3U\r\nb.mp3\r\nmissing.m3u\r\ninner.M3U\r\n";
+  list_.LoadPlaylistFile("C:\\Lists\\outer.m3u");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+  EXPECT_EQ(files.reads, (std::vector<std::string>{"C:\\Lists\\outer.m3u", "C:\\Lists\\inner.m3u",
+                                                  "C:\\Lists\\missing.m3u"}));
+  // A new load reads them again.
+  files.reads.clear();
+  list_.LoadPlaylistFile("C:\\Lists\\outer.m3u");
+  EXPECT_EQ(files.reads.size(), 3u);
+  list_.SetPlatform(nullptr);
+}
+
+TEST_F(PlaylistTest, AFullListReadsNoMoreListedPlaylists) {
+  MemoryPlaylistPlatform files;
+  list_.SetPlatform(&files);
+  std::string songs;
+  for (int i = 0; i < kMaxPlaylistRows + 2; ++i) songs += "s" + std::to_string(i) + ".mp3\r\n";
+  files.files["C:\\LISTS\\MORE.M3U"] = "x.mp3\r\n";
+  files.files["C:\\LISTS\\FULL.M3U"] = songs + "more.m3u\r\n" + std::string(300, 'u') + "\r\nhttp://radio/\r\n";
+  list_.LoadPlaylistFile("C:\\Lists\\full.m3u");
+  EXPECT_EQ(list_.Count(), kMaxPlaylistRows);
+  EXPECT_EQ(files.reads, std::vector<std::string>{"C:\\Lists\\full.m3u"});
+  EXPECT_EQ(listener_.leftOut, std::vector<int>{2});
+  EXPECT_EQ(listener_.skipped, std::vector<int>{2});  // the over-long line and the web address
+  list_.SetPlatform(nullptr);
 }
 
 TEST_F(PlaylistFileTest, AFailedSaveLeavesTheOldPlaylistAndSaysWhy) {

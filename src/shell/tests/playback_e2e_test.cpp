@@ -307,6 +307,35 @@ TEST_F(PlaybackE2eTest, AnExtendedM3uWithLfLineEndsOpensAndPlaysItsFirstSong) {
   EXPECT_EQ((std::vector<std::string>{"b.wav", "a.wav"}), PlaylistNames(dir_ + "/HISTORY.PLA"));
 }
 
+// Text beside the music made to cost time and memory delays nothing: a lyric
+// file stamping one line 5,000 times, and a list naming itself 4,000 times.
+TEST_F(PlaybackE2eTest, HostileLyricAndPlaylistFilesStartPlayingAsUsual) {
+  WriteHistory({"a.wav"});
+  std::string stampedOften;
+  for (int i = 0; i < 5000; ++i) stampedOften += "[00:01.00]";
+  stampedOften += std::string(200000, 'x') + "\r\n";
+  std::ofstream(dir_ + "/b.lrc", std::ios::binary) << stampedOften;
+  std::string selfListing = "b.wav\r\n";
+  for (int i = 0; i < 4000; ++i) selfListing += i % 2 ? "self.m3u\r\n" : "SELF.M3U\r\n";
+  std::ofstream(dir_ + "/self.m3u", std::ios::binary) << selfListing + "c.wav\r\n";
+
+  for (const char* started : {"b.wav", "self.m3u"}) {
+    SCOPED_TRACE(started);
+    CaptureWatch watch;
+    const auto launched = std::chrono::steady_clock::now();
+    wintest::RunningProgram player(Command(SongPath(started)));
+    HWND main = WaitUntilStarted(player);
+    ASSERT_NE(nullptr, main);
+    std::vector<std::string> heard = watch.WaitFor(1, 20s);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ("b.wav", heard.front());
+    // The usual start takes a few seconds; these files once held it up for half a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - launched, 15s);
+    EXPECT_EQ(0u, Close(player).exit_code);
+  }
+  EXPECT_EQ((std::vector<std::string>{"b.wav", "c.wav"}), PlaylistNames(dir_ + "/HISTORY.PLA"));
+}
+
 TEST_F(PlaybackE2eTest, ASongTaggedOnlyWithId3v2ShowsItsTitleAndArtistAsTheCaption) {
   // A demo song with its own tag taken off and an ID3v2 tag put in front.
   std::string song = ReadFile(MELODECK_PROGRAM_DIR "/DEMO/01-first-light.mp3");

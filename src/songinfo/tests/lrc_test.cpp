@@ -35,6 +35,8 @@ TEST(Lrc, LineStampsBecomeTimeCodes) {
       {"a bracket that is no tag stays text", "[00:10.00][chorus] la", "{6C}[chorus] la"},
       {"stamps past the end hold at the end", "[99:00.00]late", "{~0}late"},
       {"no stamped line at all", "[ti:Only a title]\njust words", ""},
+      {"a CR alone ends a line", "[00:10.00]a\r[00:50.00]b", "{6C}a\r\n{V0}b"},
+      {"an unclosed word stamp stays text", "[00:10.00]a <00:50.00 b", "{6C}a <00:50.00 b"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadLrc(c.lrc, 100, Ansi()).Lyric, c.lyric) << c.label;
@@ -70,6 +72,31 @@ TEST(Lrc, CutsToTheLimitsOfTheLyricView) {
   std::string exact;
   for (size_t i = 0; i < kMaxLyricLines; ++i) exact += "line\r\n";
   EXPECT_FALSE(FitLyricToLimits(&exact, Ansi()).Any());  // the empty 256th line is no loss
+}
+
+// Files made to cost time and memory: the lyric comes out as the limits say.
+TEST(Lrc, HostileFilesStayWithinTheLimits) {
+  std::string stampedOften;
+  for (int i = 0; i < 5000; ++i) stampedOften += "[00:01.00]";
+  stampedOften += std::string(200000, 'x');
+  LrcLyric lrc = ReadLrc(stampedOften, 100, Ansi());
+  EXPECT_TRUE(lrc.Cuts.LineBytes);
+  EXPECT_TRUE(lrc.Cuts.TotalBytes);
+  // As many whole lines of 253 bytes and their line ends as 8191 bytes hold.
+  EXPECT_EQ(LineTable(lrc.Lyric, 1000).size(), 32u + 1);
+  EXPECT_EQ(lrc.Lyric.substr(0, 260), "{0c}" + std::string(249, 'x') + "\r\n{0c}x");
+  EXPECT_LE(lrc.Lyric.size(), kMaxLyricText);
+
+  lrc = ReadLrc("[00:01.00]" + std::string(1000000, '<') + "\n[00:02.00]<00:03.00>word <00:04.00>next", 100,
+                Ansi());
+  EXPECT_TRUE(lrc.Cuts.LineBytes);
+  EXPECT_EQ(lrc.Lyric, "{0c}" + std::string(249, '<') + "\r\n{1E}word {2T}next");
+
+  std::string manyLines;
+  for (int i = 0; i < 60000; ++i) manyLines += "[00:0" + std::to_string(i % 10) + ".00]" + std::string(10, 'a') + "\n";
+  lrc = ReadLrc(manyLines, 100, Ansi());
+  EXPECT_TRUE(lrc.Cuts.Lines);
+  EXPECT_EQ(lrc.Lyric.substr(0, 16), "{00}aaaaaaaaaa\r\n");
 }
 
 TEST(Lrc, CutsKeepDoubleBytePairsAndTimeCodesWhole) {

@@ -108,6 +108,42 @@ TEST_F(StreamTest, TagsAreNeverDecoded) {
   }
 }
 
+// A source whose size promises more than it reads, as a folder opened as a file
+// or a file cut while playing: the bytes it has play, then the stream ends.
+class ShortSource : public ByteSource {
+ public:
+  ShortSource(std::vector<uint8_t> bytes, int64_t promised) : bytes_(std::move(bytes)), promised_(promised) {}
+  int64_t Size() const override { return promised_; }
+  size_t ReadAt(int64_t offset, void* dst, size_t n) override {
+    return MemoryByteSource(bytes_.data(), bytes_.size()).ReadAt(offset, dst, n);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  int64_t promised_;
+};
+
+TEST_F(StreamTest, ASourceReadingShortOfItsSizeEndsTheStream) {
+  const int64_t promised = int64_t(1) << 40;
+  std::string error;
+  EXPECT_FALSE(OpenDecoder(std::make_unique<ShortSource>(std::vector<uint8_t>{}, promised), Container::kMpeg, {},
+                           &error));
+  EXPECT_EQ(error, "no MPEG audio frames found");
+
+  auto mpeg = OpenDecoder(std::make_unique<ShortSource>(mp3_, promised), Container::kMpeg, {}, &error);
+  ASSERT_TRUE(mpeg);
+  EXPECT_EQ(DecodeAll(*mpeg), clean_);
+
+  std::vector<uint8_t> wav = Bytes(std::string("RIFF\xFF\xFF\xFF\x7FWAVEfmt ") + std::string("\x10\0\0\0\x01\0\x01\0", 8) +
+                                   std::string("\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\xF0\xFF\xFF\x7F", 20));
+  wav.resize(wav.size() + 1000, 0x11);
+  auto pcm = OpenDecoder(std::make_unique<ShortSource>(wav, promised), Container::kWav, {}, &error);
+  ASSERT_TRUE(pcm) << error;
+  EXPECT_EQ(DecodeAll(*pcm).size(), 500u);
+
+  EXPECT_EQ(FileByteSource::Open(TmpDir()), nullptr);  // a folder is no sound file
+}
+
 TEST_F(StreamTest, GarbageAndDamageResynchronise) {
   MpegHeader h;
   ASSERT_TRUE(ParseMpegHeader(ReadBe32(mp3_.data()), &h));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
   if (files.empty() || files.size() > 2 || (files.size() == 1 && !info && !discard)) {
     Usage();
     return 2;
+  }
+  std::error_code code;
+  if (std::filesystem::is_directory(files[0], code)) {
+    std::fprintf(stderr, "melodeck-decode: %s is a folder, not a sound file\n", files[0].c_str());
+    return 1;
   }
   auto source = FileByteSource::Open(files[0]);
   if (!source) {
