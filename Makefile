@@ -1,6 +1,7 @@
 # Melodeck - the commands a newcomer needs:
 #   make run     install what is missing, build, start the player on the bundled skins and demo songs
 #   make test    install what is missing, build every configuration, run every test tier
+#   make check   the fast loop: build the native configuration and run its tier only
 #   make bench   speed and memory benchmarks beside the reference tools
 #   make fuzz    run every fuzz target for FUZZ_SECONDS (default 60) each
 #   make dist    write dist/Melodeck-win64.zip and dist/Melodeck-win32.zip (setup.exe beside Data\) and check them
@@ -16,7 +17,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 LAUNCHER := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: all deps test run bench fuzz dist clean $(addprefix build-,$(BUILD_CONFIGS) bench)
+.PHONY: all deps test check run bench fuzz dist clean $(addprefix build-,$(BUILD_CONFIGS) bench)
 
 all: build-native build-win64
 
@@ -30,6 +31,9 @@ $(addprefix build-,$(BUILD_CONFIGS) bench): build-%: deps
 
 test: deps $(addprefix build-,$(BUILD_CONFIGS))
 	@tools/run-tests
+
+check: deps build-native
+	@tools/run-tests native
 
 run: deps build-win64
 	@tools/run-player

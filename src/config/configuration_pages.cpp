@@ -18,12 +18,13 @@
 #include "settings/settings_store.h"
 #include "skin/script_check.h"
 #include "skin/script_reader.h"
+#include "songinfo/safe_write.h"
 
 namespace melodeck::config {
 namespace {
 
-// Skin scripts on disk; a save goes to a temporary file beside the script,
-// which then replaces it, so a failed write leaves the old script whole.
+// Skin scripts on disk; a save goes through a flushed copy beside the script,
+// so a failed write leaves the old script whole.
 class DiskMemoFiles final : public MemoFiles {
  public:
   std::optional<std::string> Read(const std::string& path) override {
@@ -34,23 +35,7 @@ class DiskMemoFiles final : public MemoFiles {
     return text;
   }
   bool Write(const std::string& path, const std::string& text) override {
-    const std::string temporary = path + ".saving";
-    {
-      forms::UniqueKernelHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!file) return false;
-      DWORD written = 0;
-      const bool whole = WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                         written == text.size() && FlushFileBuffers(file.Get());
-      if (!whole) {
-        file = forms::UniqueKernelHandle();
-        DeleteFileA(temporary.c_str());
-        return false;
-      }
-    }
-    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    DeleteFileA(temporary.c_str());
-    return false;
+    return WriteFileSafely(path, text) == WriteOutcome::kWritten;
   }
 };
 

@@ -410,15 +410,21 @@ TEST_F(ConfigurationFormTest, TheMemoSavesOnlyIntoTheScriptItCameFrom) {
   EXPECT_FALSE(fs::exists(SkinFile("CONSOLE")));
   EXPECT_EQ("EDITED AGAIN\r\n", ReadFile(SkinFile("ZETA")));
 
-  // A failed save says so and leaves the script whole.
-  fs::create_directories(SkinFile("ZETA") + ".saving");
+  // A failed save (the script held open by another program) says so and
+  // leaves the script whole, with no copy beside it.
   Click("BLoadUI");
+  HANDLE held = CreateFileA(SkinFile("ZETA").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
   SetWindowTextA(C("UI"), "LOST\r\n");
   Click("BSaveUI");
+  CloseHandle(held);
   ASSERT_EQ(1u, prompts_.told.size());
   EXPECT_NE(std::string::npos, prompts_.told[0].find("could not be saved"));
   EXPECT_EQ("EDITED AGAIN\r\n", ReadFile(SkinFile("ZETA")));
-  fs::remove_all(SkinFile("ZETA") + ".saving");
+  size_t named_alike = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(SkinFile("ZETA")).parent_path()))
+    named_alike += entry.path().filename().string().rfind("UI.TXT", 0) == 0;
+  EXPECT_EQ(1u, named_alike) << "only the script itself";
 }
 
 TEST_F(ConfigurationFormTest, AStoredSkinThatIsGoneGivesTheMemoNoFile) {

@@ -208,13 +208,10 @@ void MpegFrameDecoder::Reset() {
   std::memset(sb_, 0, sizeof(sb_));
   std::memset(synth_v_, 0, sizeof(synth_v_));
   synth_pos_[0] = synth_pos_[1] = 0;
-  std::memset(overlap_, 0, sizeof(overlap_));
-  std::memset(xr_, 0, sizeof(xr_));
-  std::memset(scf_l_, 0, sizeof(scf_l_));
-  std::memset(scf_s_, 0, sizeof(scf_s_));
-  std::memset(scfsi_, 0, sizeof(scfsi_));
-  std::memset(gr_, 0, sizeof(gr_));
-  reservoir_bytes_ = 0;
+  std::memset(&side_, 0, sizeof(side_));
+  std::memset(&granule_, 0, sizeof(granule_));
+  std::memset(history_.overlap, 0, sizeof(history_.overlap));
+  history_.reservoir_bytes = 0;
   concealed_ = false;
   out_channels_ = 0;
 }
@@ -224,7 +221,7 @@ void MpegFrameDecoder::SetOptions(bool half_rate, bool mono) {
     std::memset(synth_v_, 0, sizeof(synth_v_));
     synth_pos_[0] = synth_pos_[1] = 0;
     // Half rate leaves the upper subbands' overlap untouched.
-    for (auto& ch : overlap_)
+    for (auto& ch : history_.overlap)
       for (int sb = 16; sb < 32; ++sb) std::memset(ch[sb], 0, sizeof(ch[sb]));
   }
   half_rate_ = half_rate;
@@ -440,6 +437,11 @@ void MpegFrameDecoder::DecodeLayer2(const MpegHeader& h, const uint8_t* p, size_
 
 namespace {
 
+using layer3::GranuleInfo;
+using layer3::GranuleScratch;
+using layer3::History;
+using layer3::SideInfo;
+
 struct Band {
   int start, width, sfb, window;  // window -1 for long bands
 };
@@ -470,490 +472,567 @@ int GranuleBands(int rate_index, bool short_blocks, bool mixed, Band* bands) {
   return n;
 }
 
+size_t SideInfoBytes(const MpegHeader& h) {
+  return h.lsf() ? (h.channels == 1 ? 9 : 17) : (h.channels == 1 ? 17 : 32);
+}
+
+bool IsShortBlocks(const GranuleInfo& g) { return g.window_switching && g.block_type == 2; }
+
+// Reads the side information; false when the frame is too short for it or its
+// CRC fails.
+bool ReadSideInfo(const MpegHeader& h, const uint8_t* p, size_t size, SideInfo* side) {
+  const int nch = h.channels;
+  const bool lsf = h.lsf();
+  const size_t side_start = 4 + (h.crc ? 2 : 0);
+  const size_t side_bytes = SideInfoBytes(h);
+  side->main_data_begin = 0;
+  if (side_start + side_bytes > size) return false;
+  Bits si(p + side_start, side_bytes);
+  side->main_data_begin = int(si.Read(lsf ? 8 : 9));
+  si.Skip(lsf ? (nch == 1 ? 1 : 2) : (nch == 1 ? 5 : 3));
+  if (!lsf)
+    for (int ch = 0; ch < nch; ++ch)
+      for (int b = 0; b < 4; ++b) side->scfsi[ch][b] = int(si.Read(1));
+  for (int gr = 0; gr < (lsf ? 1 : 2); ++gr) {
+    for (int ch = 0; ch < nch; ++ch) {
+      GranuleInfo& g = side->gr[gr][ch];
+      g.part2_3_length = int(si.Read(12));
+      g.big_values = std::min(int(si.Read(9)), 288);
+      g.global_gain = int(si.Read(8));
+      g.scalefac_compress = int(si.Read(lsf ? 9 : 4));
+      g.window_switching = int(si.Read(1));
+      if (g.window_switching) {
+        g.block_type = int(si.Read(2));
+        g.mixed = int(si.Read(1));
+        g.table_select[0] = int(si.Read(5));
+        g.table_select[1] = int(si.Read(5));
+        g.table_select[2] = 0;
+        for (int w = 0; w < 3; ++w) g.subblock_gain[w] = int(si.Read(3));
+        if (g.block_type == 0) g.window_switching = 0;  // not allowed; read as long blocks
+        g.region0_count = (g.block_type == 2 && !g.mixed) ? 8 : 7;
+        g.region1_count = 36;
+      } else {
+        g.block_type = 0;
+        g.mixed = 0;
+        for (int r = 0; r < 3; ++r) g.table_select[r] = int(si.Read(5));
+        g.subblock_gain[0] = g.subblock_gain[1] = g.subblock_gain[2] = 0;
+        g.region0_count = int(si.Read(4));
+        g.region1_count = int(si.Read(3));
+      }
+      g.preflag = lsf ? 0 : int(si.Read(1));
+      g.scalefac_scale = int(si.Read(1));
+      g.count1_table = int(si.Read(1));
+    }
+  }
+  return !h.crc || CrcMatches(p, size, side_bytes * 8);
+}
+
+// Appends this frame's main data to the reservoir and returns where the frame's
+// own data starts in it (negative: before what the reservoir holds).
+int AppendMainData(const uint8_t* main, int main_bytes, int main_data_begin, History* history) {
+  main_bytes = std::min(main_bytes, 4096 - 512);
+  if (history->reservoir_bytes + main_bytes > 4096) {
+    const int keep = std::min(history->reservoir_bytes, 511);
+    std::memmove(history->reservoir, history->reservoir + history->reservoir_bytes - keep, size_t(keep));
+    history->reservoir_bytes = keep;
+  }
+  const int data_start = history->reservoir_bytes - main_data_begin;
+  if (main_bytes > 0) std::memcpy(history->reservoir + history->reservoir_bytes, main, size_t(main_bytes));
+  history->reservoir_bytes += main_bytes;
+  return data_start;
+}
+
+// Half rate hears subbands 0..15 only: lines below 288 after reordering, and
+// the first 8 lines of subband 16 for the alias butterflies at the 15/16
+// edge. A short band reaching past 288 is needed whole, since reordering
+// interleaves its three windows. The Huffman codes above are not decoded at
+// all: part2_3_length says where the next granule starts. The right channel
+// of intensity stereo is still decoded whole to find where intensity begins.
+int HeardLines(const MpegHeader& h, bool half_rate_shortcuts) {
+  if (!half_rate_shortcuts) return 576;
+  const int16_t* sht = tables::kSfbShort[h.rate_index];
+  int sfb = 0;
+  while (sfb < 13 && sht[sfb] * 3 < 288) ++sfb;
+  return std::max(296, sht[sfb] * 3);
+}
+
+void ReadScaleFactorsMpeg1(const GranuleInfo& g, const int scfsi[4], int gr, Bits* md, uint8_t scf_l[22],
+                           uint8_t scf_s[13][3]) {
+  const int slen1 = kSlen[0][g.scalefac_compress], slen2 = kSlen[1][g.scalefac_compress];
+  if (IsShortBlocks(g)) {
+    int sfb = 0;
+    if (g.mixed) {
+      for (sfb = 0; sfb < 8; ++sfb) scf_l[sfb] = uint8_t(md->Read(slen1));
+      sfb = 3;
+    }
+    for (; sfb < 12; ++sfb)
+      for (int w = 0; w < 3; ++w) scf_s[sfb][w] = uint8_t(md->Read(sfb < 6 ? slen1 : slen2));
+    scf_s[12][0] = scf_s[12][1] = scf_s[12][2] = 0;
+  } else {
+    static const int kGroup[5] = {0, 6, 11, 16, 21};
+    for (int grp = 0; grp < 4; ++grp) {
+      if (gr == 1 && scfsi[grp]) continue;
+      for (int sfb = kGroup[grp]; sfb < kGroup[grp + 1]; ++sfb) scf_l[sfb] = uint8_t(md->Read(grp < 2 ? slen1 : slen2));
+    }
+    scf_l[21] = 0;
+  }
+}
+
+// MPEG-2 scale factors. The right channel of intensity stereo codes intensity
+// positions instead, whose largest value (per band) means "not intensity".
+void ReadScaleFactorsLsf(GranuleInfo* g, bool is_right, Bits* md, int ch, GranuleScratch* s) {
+  int sfc = g->scalefac_compress;
+  int slen[4] = {0, 0, 0, 0};
+  int table;
+  int preflag = 0;
+  if (!is_right) {
+    if (sfc < 400) {
+      slen[0] = (sfc >> 4) / 5; slen[1] = (sfc >> 4) % 5; slen[2] = (sfc & 15) >> 2; slen[3] = sfc & 3;
+      table = 0;
+    } else if (sfc < 500) {
+      sfc -= 400;
+      slen[0] = (sfc >> 2) / 5; slen[1] = (sfc >> 2) % 5; slen[2] = sfc & 3;
+      table = 1;
+    } else {
+      sfc -= 500;
+      slen[0] = sfc / 3; slen[1] = sfc % 3;
+      table = 2;
+      preflag = 1;
+    }
+  } else {
+    s->lsf_intensity_scale = (sfc & 1) != 0;
+    int isc = sfc >> 1;
+    if (isc < 180) {
+      slen[0] = isc / 36; slen[1] = (isc % 36) / 6; slen[2] = (isc % 36) % 6;
+      table = 3;
+    } else if (isc < 244) {
+      isc -= 180;
+      slen[0] = (isc & 63) >> 4; slen[1] = (isc & 15) >> 2; slen[2] = isc & 3;
+      table = 4;
+    } else {
+      isc -= 244;
+      slen[0] = isc / 3; slen[1] = isc % 3;
+      table = 5;
+    }
+  }
+  g->preflag = preflag;
+  const bool short_blocks = IsShortBlocks(*g);
+  const int kind = short_blocks ? (g->mixed ? 2 : 1) : 0;
+  uint8_t values[40] = {};
+  uint8_t maxes[40] = {};
+  int n = 0;
+  for (int grp = 0; grp < 4; ++grp) {
+    for (int i = 0; i < kLsfNrOfSfb[table][kind][grp] && n < 40; ++i, ++n) {
+      values[n] = uint8_t(md->Read(slen[grp]));
+      maxes[n] = uint8_t((1 << slen[grp]) - 1);
+    }
+  }
+  uint8_t* scf_l = s->scf_l[ch];
+  uint8_t(*scf_s)[3] = s->scf_s[ch];
+  int k = 0;
+  if (!short_blocks) {
+    for (int sfb = 0; sfb < 21; ++sfb, ++k) {
+      scf_l[sfb] = values[k];
+      if (is_right) s->is_max_l[sfb] = maxes[k];
+    }
+    scf_l[21] = 0;
+    if (is_right) s->is_max_l[21] = s->is_max_l[20];
+  } else {
+    int sfb = 0;
+    if (g->mixed) {
+      for (; sfb < 6; ++sfb, ++k) {
+        scf_l[sfb] = values[k];
+        if (is_right) s->is_max_l[sfb] = maxes[k];
+      }
+      sfb = 3;
+    }
+    for (; sfb < 12; ++sfb) {
+      for (int w = 0; w < 3; ++w, ++k) scf_s[sfb][w] = values[k];
+      if (is_right) s->is_max_s[sfb] = maxes[k - 1];
+    }
+    scf_s[12][0] = scf_s[12][1] = scf_s[12][2] = 0;
+    if (is_right) s->is_max_s[12] = s->is_max_s[11];
+  }
+}
+
+// Decodes the Huffman codes of one granule up to `lines` into xr as sign *
+// |value|^(4/3) (the gains follow per band) and returns the line up to which xr
+// may be non-zero. Leaves md anywhere before part3_end.
+int DecodeHuffman(const tables::Tables& t, const GranuleInfo& g, int rate_index, int lines, size_t part3_end, Bits* md, float* xr) {
+  const int16_t* lng = tables::kSfbLong[rate_index];
+  const int16_t* sht = tables::kSfbShort[rate_index];
+  const float* p43 = t.pow43;
+  const int big_end = std::min(g.big_values * 2, lines);
+  int region1, region2;
+  if (g.window_switching) {
+    region1 = (g.block_type == 2 && !g.mixed) ? sht[3] * 3 : lng[8];
+    region2 = 576;
+  } else {
+    region1 = lng[std::min(g.region0_count + 1, 22)];
+    region2 = lng[std::min(g.region0_count + g.region1_count + 2, 22)];
+  }
+  region1 = std::min(region1, big_end);
+  region2 = std::max(region1, std::min(region2, big_end));
+  const int region_end[3] = {region1, region2, big_end};
+  int i = 0;
+  for (int r = 0; r < 3; ++r) {
+    const HuffBook& book = t.books[g.table_select[r]];
+    if (!book.table) {
+      for (; i < region_end[r]; ++i) xr[i] = 0.0f;
+      continue;
+    }
+    if (i < region_end[r]) {
+      md->Seek(book.linbits ? DecodePairs<true>(book, *md, md->pos(), p43, xr, i, region_end[r])
+                            : DecodePairs<false>(book, *md, md->pos(), p43, xr, i, region_end[r]));
+      i += (region_end[r] - i + 1) & ~1;
+    }
+  }
+  // Quadruples: a code of at most 6 bits and up to four sign bits each,
+  // one table look on the next 10 bits.
+  size_t pos = md->pos();
+  uint64_t w = 0;
+  int avail = 0;
+  const tables::QuadEntry* quads = t.quad[g.count1_table];
+  while (i + 4 <= 576 && i < lines && pos < part3_end) {
+    if (avail < 10) {
+      w = md->Peek64(pos);
+      avail = 64 - int(pos & 7);
+    }
+    const tables::QuadEntry& q = quads[w >> 54];
+    std::memcpy(xr + i, t.count1_values[q.row], sizeof(t.count1_values[0]));
+    w <<= q.bits;
+    avail -= q.bits;
+    pos += q.bits;
+    i += 4;
+  }
+  if (pos > part3_end && i > big_end) i -= 4;  // the last quadruple ran past the data
+  md->Seek(pos);
+  return std::min(i, lines);
+}
+
+// Multiplies the lines below `nonzero` by their band's gain and clears the
+// rest of the bands below `lines`.
+void Requantize(const tables::Tables& t, const GranuleInfo& g, int rate_index, int lines, int nonzero, const uint8_t scf_l[22],
+                const uint8_t scf_s[13][3], float* xr) {
+  Band bands[40];
+  const int nbands = GranuleBands(rate_index, IsShortBlocks(g), g.mixed != 0, bands);
+  const int shift = 1 + g.scalefac_scale;
+  for (int b = 0; b < nbands; ++b) {
+    const Band& bd = bands[b];
+    if (bd.start >= lines) break;
+    if (bd.start >= nonzero) {
+      for (int k = bd.start; k < bd.start + bd.width; ++k) xr[k] = 0.0f;
+      continue;
+    }
+    int q = g.global_gain - 210;
+    if (bd.window < 0) {
+      const int sf = (bd.sfb < 22 ? scf_l[bd.sfb] : 0) + (g.preflag ? tables::kPretab[bd.sfb] : 0);
+      q -= sf << shift;
+    } else {
+      q -= 8 * g.subblock_gain[bd.window] + (scf_s[bd.sfb][bd.window] << shift);
+    }
+    const float mul = q + 448 < 0 ? 0.0f : t.pow2q[std::min(q + 448, 511)];
+    const int end = std::min(bd.start + bd.width, 576);
+    const int live = std::min(end, nonzero);
+    for (int k = bd.start; k < live; ++k) xr[k] *= mul;
+    for (int k = std::max(live, bd.start); k < end; ++k) xr[k] = 0.0f;
+  }
+}
+
+// The intensity position of band b of the right channel, or -1 where the band
+// is not intensity coded. above[b]: the right channel is zero from b up.
+int IntensityPosition(const Band* bands, const bool* above, int b, bool lsf, const GranuleScratch& s) {
+  const Band& bd = bands[b];
+  if (!above[b]) return -1;
+  int pos;
+  if (bd.window < 0 ? bd.sfb == 21 : bd.sfb == 12) {
+    // The top band has no scale factor of its own and takes the one below it.
+    pos = bd.window < 0 ? s.scf_l[1][20] : s.scf_s[1][11][bd.window];
+    if (lsf ? pos == (bd.window < 0 ? s.is_max_l[20] : s.is_max_s[11]) : pos == 7) pos = -1;
+    // MPEG-2: when the band below is not intensity coded, the top band is,
+    // with position 0.
+    const int below = b - (bd.window < 0 ? 1 : 3);
+    if (lsf && below >= 0 && !above[below]) pos = 0;
+  } else if (bd.window < 0) {
+    pos = s.scf_l[1][bd.sfb];
+    if (lsf ? pos == s.is_max_l[bd.sfb] : pos == 7) pos = -1;
+  } else {
+    pos = s.scf_s[1][bd.sfb][bd.window];
+    if (lsf ? pos == s.is_max_s[bd.sfb] : pos == 7) pos = -1;
+  }
+  return pos;
+}
+
+// Joint stereo of one granule: mid/side and intensity, below `top`.
+void ApplyStereo(const MpegHeader& h, const GranuleInfo& right, int top, GranuleScratch* s) {
+  const bool lsf = h.lsf();
+  const bool ms = (h.mode_ext & 2) != 0;
+  const bool intensity = (h.mode_ext & 1) != 0;
+  float* L = s->xr[0];
+  float* R = s->xr[1];
+  const float inv_sqrt2 = 0.70710678118654752f;
+  auto ms_range = [&](int from, int to) {
+    for (int k = from; k < to; ++k) {
+      const float m = L[k], d = R[k];
+      L[k] = (m + d) * inv_sqrt2;
+      R[k] = (m - d) * inv_sqrt2;
+    }
+  };
+  const int nz = std::max(s->nonzero[0], s->nonzero[1]);
+  if (!intensity) {
+    if (ms) ms_range(0, nz);
+  } else {
+    Band bands[40];
+    const int nbands = GranuleBands(h.rate_index, IsShortBlocks(right), right.mixed != 0, bands);
+    // Intensity starts above the highest non-zero band of the right channel,
+    // separately for each short window.
+    auto band_zero = [&](const Band& bd) {
+      for (int k = bd.start; k < bd.start + bd.width; ++k)
+        if (R[k] != 0.0f) return false;
+      return true;
+    };
+    bool above[40];
+    bool zero_from_here[4] = {true, true, true, true};  // long, w0, w1, w2
+    for (int b = nbands - 1; b >= 0; --b) {
+      const int slot = bands[b].window + 1;
+      if (slot == 0) {
+        // A long band counts as zero-above only when every short window above is too.
+        zero_from_here[0] = zero_from_here[0] && zero_from_here[1] && zero_from_here[2] && zero_from_here[3];
+      }
+      if (!band_zero(bands[b])) zero_from_here[slot] = false;
+      above[b] = zero_from_here[slot];
+    }
+    for (int b = 0; b < nbands; ++b) {
+      const Band& bd = bands[b];
+      if (bd.start >= top) break;
+      const int end = std::min(bd.start + bd.width, 576);
+      const int pos = IntensityPosition(bands, above, b, lsf, *s);
+      if (pos < 0) {
+        if (ms) ms_range(bd.start, end);
+        continue;
+      }
+      float kl, kr;
+      if (!lsf) {
+        if (pos == 6) {
+          kl = 1.0f;
+          kr = 0.0f;
+        } else {
+          const double r = std::tan(pos * 3.14159265358979323846 / 12);
+          kl = float(r / (1 + r));
+          kr = float(1 / (1 + r));
+        }
+      } else {
+        const double io = s->lsf_intensity_scale ? 0.70710678118654752 : 0.84089641525371454;
+        if (pos == 0) {
+          kl = kr = 1.0f;
+        } else if (pos & 1) {
+          kl = float(std::pow(io, (pos + 1) / 2));
+          kr = 1.0f;
+        } else {
+          kl = 1.0f;
+          kr = float(std::pow(io, pos / 2));
+        }
+      }
+      for (int k = bd.start; k < end; ++k) {
+        const float v = L[k];
+        L[k] = v * kl;
+        R[k] = v * kr;
+      }
+    }
+    s->nonzero[0] = s->nonzero[1] = 576;
+  }
+  s->nonzero[0] = s->nonzero[1] = std::max(std::max(s->nonzero[0], s->nonzero[1]), nz);
+}
+
+// Short blocks: the lines of each short band from window order into subband
+// order, then (mixed blocks) the butterflies between the two long subbands.
+// Returns the subbands that may be non-zero.
+int ReorderShort(const tables::Tables& t, const GranuleInfo& g, int rate_index, int top, int used_sb, float* xr) {
+  const int16_t* sht = tables::kSfbShort[rate_index];
+  float tmp[576];
+  int first = 0;
+  if (g.mixed) {
+    while (first < 13 && sht[first] * 3 < 36) ++first;
+  }
+  // Short bands to reorder: all, or at half rate those starting in the lower 16 subbands.
+  const int heard = top < 576 ? 288 : 576;
+  int last = 13;
+  while (last > first && sht[last - 1] * 3 >= heard) --last;
+  const int from = sht[first] * 3;
+  const int to = std::max(from, sht[last] * 3);
+  std::memcpy(tmp + from, xr + from, sizeof(float) * size_t(to - from));
+  for (int sfb = first; sfb < last; ++sfb) {
+    const int width = sht[sfb + 1] - sht[sfb];
+    const int s3 = sht[sfb] * 3;
+    for (int w = 0; w < 3; ++w)
+      for (int k = 0; k < width; ++k) xr[s3 + k * 3 + w] = tmp[s3 + w * width + k];
+  }
+  if (used_sb > 0) used_sb = 32;  // reordering spreads lines over the whole range
+  if (g.mixed && used_sb > 1) {
+    for (int k = 0; k < 8; ++k) {
+      const float a = xr[17 - k], b = xr[18 + k];
+      xr[17 - k] = a * t.alias_cs[k] - b * t.alias_ca[k];
+      xr[18 + k] = b * t.alias_cs[k] + a * t.alias_ca[k];
+    }
+  }
+  return used_sb;
+}
+
+// Long blocks: the alias butterflies at each subband edge up to `last`.
+// Returns the subbands that may be non-zero.
+int ReduceAliases(const tables::Tables& t, int used_sb, int last, float* xr) {
+  // Four at a time (the lines below the edge read backwards), the same
+  // operations as one at a time.
+  const Quad cs0 = QuadLoad(t.alias_cs), cs1 = QuadLoad(t.alias_cs + 4);
+  const Quad ca0 = QuadLoad(t.alias_ca), ca1 = QuadLoad(t.alias_ca + 4);
+  for (int sb = 1; sb <= last; ++sb) {
+    float* x = xr + sb * 18;
+    const Quad a0 = Reverse(QuadLoad(x - 4)), a1 = Reverse(QuadLoad(x - 8));
+    const Quad b0 = QuadLoad(x), b1 = QuadLoad(x + 4);
+    QuadStore(x - 4, Reverse(a0 * cs0 - b0 * ca0));
+    QuadStore(x - 8, Reverse(a1 * cs1 - b1 * ca1));
+    QuadStore(x, b0 * cs0 + a0 * ca0);
+    QuadStore(x + 4, b1 * cs1 + a1 * ca1);
+  }
+  return std::min(32, used_sb + 1);
+}
+
+// The 36 windowed outputs of one subband's three short transforms.
+void ImdctShortBlocks(const tables::Tables& t, const float* x, float z[36]) {
+  std::memset(z, 0, sizeof(float) * 36);
+  for (int w = 0; w < 3; ++w) {
+    float y[8] = {};
+    for (int k = 0; k < 6; ++k) {
+      const float xk = x[3 * k + w];
+      for (int m = 0; m < 8; ++m) y[m] += xk * t.imdct_short[k][m];
+    }
+    float u[12];
+    for (int n = 0; n < 3; ++n) {
+      u[n] = y[n];
+      u[5 - n] = -y[n];
+      u[6 + n] = y[3 + n];
+      u[11 - n] = y[3 + n];
+    }
+    for (int n = 0; n < 12; ++n) z[6 + 6 * w + n] += u[n] * t.window[2][n];
+  }
+}
+
+// The 36 windowed outputs of one subband's long transform.
+void ImdctLongBlock(const tables::Tables& t, const float* x, const float* win, float z[36]) {
+  float y[20] = {};
+  for (int k = 0; k < 18; ++k) {
+    const float xk = x[k];
+    const float* c = t.imdct_long[k];
+    for (int m = 0; m < 20; ++m) y[m] += xk * c[m];
+  }
+  for (int n = 0; n < 9; ++n) {
+    z[n] = y[n] * win[n];
+    z[17 - n] = -y[n] * win[17 - n];
+    z[18 + n] = y[9 + n] * win[18 + n];
+    z[35 - n] = y[9 + n] * win[35 - n];
+  }
+}
+
+// IMDCT, overlap-add and frequency inversion of subbands 0..out_sb into 18
+// time slots of `out` ([slot][subband]). Subbands from used_sb on are silent
+// and only give out what they overlap.
+void ImdctSubbands(const tables::Tables& t, int block_type, bool mixed, bool half_rate, int out_sb, int used_sb, const float* xr,
+                   float overlap[32][18], float (*out)[32]) {
+  // Half rate: long blocks of one type take the fast transform four
+  // subbands at a time (the results differ from the plain sum only by
+  // rounding), silent subbands too, so that how far the spectrum was
+  // decoded never changes a sample, not even the sign of a zero.
+  const bool fast_long = half_rate && (block_type == 0 || (block_type != 2 && !mixed));
+  for (int sb = 0; sb < out_sb; ++sb) {
+    float* ov = overlap[sb];
+    if (fast_long && (sb & 3) == 0 && sb + 4 <= 16) {
+      ImdctLong4(xr + sb * 18, t.window[block_type], ov, &out[0][sb], 32);
+      sb += 3;
+      continue;
+    }
+    float out18[18];
+    if (sb >= used_sb) {
+      for (int k = 0; k < 18; ++k) out18[k] = ov[k];
+      std::memset(ov, 0, sizeof(float) * 18);
+    } else {
+      const int bt = (mixed && sb < 2) ? 0 : block_type;
+      float z[36];
+      if (bt == 2) {
+        ImdctShortBlocks(t, xr + sb * 18, z);
+      } else {
+        ImdctLongBlock(t, xr + sb * 18, t.window[bt], z);
+      }
+      for (int k = 0; k < 18; ++k) {
+        out18[k] = z[k] + ov[k];
+        ov[k] = z[k + 18];
+      }
+    }
+    if (sb & 1)
+      for (int k = 1; k < 18; k += 2) out18[k] = -out18[k];
+    for (int k = 0; k < 18; ++k) out[k][sb] = out18[k];
+  }
+}
+
 }  // namespace
 
 void MpegFrameDecoder::DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_t size) {
   const auto& t = tables::Get();
   const int nch = h.channels;
   const bool lsf = h.lsf();
-  const int ngr = lsf ? 1 : 2;
-  const size_t side_start = 4 + (h.crc ? 2 : 0);
-  const size_t side_bytes = lsf ? (nch == 1 ? 9 : 17) : (nch == 1 ? 17 : 32);
-  bool usable = side_start + side_bytes <= size;
-  int main_data_begin = 0;
-  if (usable) {
-    Bits si(p + side_start, side_bytes);
-    main_data_begin = int(si.Read(lsf ? 8 : 9));
-    si.Skip(lsf ? (nch == 1 ? 1 : 2) : (nch == 1 ? 5 : 3));
-    if (!lsf)
-      for (int ch = 0; ch < nch; ++ch)
-        for (int b = 0; b < 4; ++b) scfsi_[ch][b] = int(si.Read(1));
-    for (int gr = 0; gr < ngr; ++gr) {
-      for (int ch = 0; ch < nch; ++ch) {
-        GranuleInfo& g = gr_[gr][ch];
-        g.part2_3_length = int(si.Read(12));
-        g.big_values = std::min(int(si.Read(9)), 288);
-        g.global_gain = int(si.Read(8));
-        g.scalefac_compress = int(si.Read(lsf ? 9 : 4));
-        g.window_switching = int(si.Read(1));
-        if (g.window_switching) {
-          g.block_type = int(si.Read(2));
-          g.mixed = int(si.Read(1));
-          g.table_select[0] = int(si.Read(5));
-          g.table_select[1] = int(si.Read(5));
-          g.table_select[2] = 0;
-          for (int w = 0; w < 3; ++w) g.subblock_gain[w] = int(si.Read(3));
-          if (g.block_type == 0) g.window_switching = 0;  // not allowed; read as long blocks
-          g.region0_count = (g.block_type == 2 && !g.mixed) ? 8 : 7;
-          g.region1_count = 36;
-        } else {
-          g.block_type = 0;
-          g.mixed = 0;
-          for (int r = 0; r < 3; ++r) g.table_select[r] = int(si.Read(5));
-          g.subblock_gain[0] = g.subblock_gain[1] = g.subblock_gain[2] = 0;
-          g.region0_count = int(si.Read(4));
-          g.region1_count = int(si.Read(3));
-        }
-        g.preflag = lsf ? 0 : int(si.Read(1));
-        g.scalefac_scale = int(si.Read(1));
-        g.count1_table = int(si.Read(1));
-      }
-    }
-    if (h.crc && !CrcMatches(p, size, side_bytes * 8)) usable = false;
-  }
+  bool usable = ReadSideInfo(h, p, size, &side_);
   // Append this frame's main data to the reservoir, whatever happens next:
   // later frames may point back into it.
-  const size_t main_start = side_start + side_bytes;
-  int main_bytes = usable && size > main_start ? int(size - main_start) : 0;
-  main_bytes = std::min(main_bytes, 4096 - 512);
-  if (reservoir_bytes_ + main_bytes > 4096) {
-    const int keep = std::min(reservoir_bytes_, 511);
-    std::memmove(reservoir_, reservoir_ + reservoir_bytes_ - keep, size_t(keep));
-    reservoir_bytes_ = keep;
-  }
-  const int data_start = reservoir_bytes_ - main_data_begin;
-  if (main_bytes > 0) std::memcpy(reservoir_ + reservoir_bytes_, p + main_start, size_t(main_bytes));
-  reservoir_bytes_ += main_bytes;
+  const size_t main_start = 4 + (h.crc ? 2 : 0) + SideInfoBytes(h);
+  const int main_bytes = usable && size > main_start ? int(size - main_start) : 0;
+  const int data_start = AppendMainData(p + main_start, main_bytes, side_.main_data_begin, &history_);
   if (data_start < 0) usable = false;  // points before what we have (stream start or seek)
   if (!usable) concealed_ = true;
 
-  Bits md(reservoir_ + std::max(data_start, 0), size_t(reservoir_bytes_ - std::max(data_start, 0)));
-  const int16_t* lng = tables::kSfbLong[h.rate_index];
-  const int16_t* sht = tables::kSfbShort[h.rate_index];
-  bool lsf_intensity_scale = false;
+  const int reservoir_start = std::max(data_start, 0);
+  Bits md(history_.reservoir + reservoir_start, size_t(history_.reservoir_bytes - reservoir_start));
   const bool intensity_stereo = nch == 2 && h.mode == 1 && (h.mode_ext & 1);
-  // Half rate hears subbands 0..15 only: lines below 288 after reordering, and
-  // the first 8 lines of subband 16 for the alias butterflies at the 15/16
-  // edge. A short band reaching past 288 is needed whole, since reordering
-  // interleaves its three windows. The Huffman codes above are not decoded at
-  // all: part2_3_length says where the next granule starts. The right channel
-  // of intensity stereo is still decoded whole to find where intensity begins.
-  int top = 576;
-  if (half_rate_ && half_rate_shortcuts_) {
-    int sfb = 0;
-    while (sfb < 13 && sht[sfb] * 3 < 288) ++sfb;
-    top = std::max(296, sht[sfb] * 3);
-  }
+  const int top = HeardLines(h, half_rate_ && half_rate_shortcuts_);
+  GranuleScratch& s = granule_;
 
-  for (int gr = 0; gr < ngr; ++gr) {
+  for (int gr = 0; gr < (lsf ? 1 : 2); ++gr) {
     for (int ch = 0; ch < nch; ++ch) {
-      float* xr = xr_[ch];
-      const GranuleInfo& g = gr_[gr][ch];
+      float* xr = s.xr[ch];
+      GranuleInfo& g = side_.gr[gr][ch];
       if (!usable) {
-        std::memset(xr, 0, sizeof(xr_[ch]));
-        nonzero_[ch] = 0;
+        std::memset(xr, 0, sizeof(s.xr[ch]));
+        s.nonzero[ch] = 0;
         continue;
       }
-      const bool short_blocks = g.window_switching && g.block_type == 2;
       const int lines = (ch == 1 && intensity_stereo) ? 576 : top;
       const size_t part2_start = md.pos();
-      // ---- scale factors
       if (!lsf) {
-        const int slen1 = kSlen[0][g.scalefac_compress], slen2 = kSlen[1][g.scalefac_compress];
-        if (short_blocks) {
-          int sfb = 0;
-          if (g.mixed) {
-            for (sfb = 0; sfb < 8; ++sfb) scf_l_[ch][sfb] = uint8_t(md.Read(slen1));
-            sfb = 3;
-          }
-          for (; sfb < 12; ++sfb)
-            for (int w = 0; w < 3; ++w) scf_s_[ch][sfb][w] = uint8_t(md.Read(sfb < 6 ? slen1 : slen2));
-          scf_s_[ch][12][0] = scf_s_[ch][12][1] = scf_s_[ch][12][2] = 0;
-        } else {
-          static const int kGroup[5] = {0, 6, 11, 16, 21};
-          for (int grp = 0; grp < 4; ++grp) {
-            if (gr == 1 && scfsi_[ch][grp]) continue;
-            for (int sfb = kGroup[grp]; sfb < kGroup[grp + 1]; ++sfb)
-              scf_l_[ch][sfb] = uint8_t(md.Read(grp < 2 ? slen1 : slen2));
-          }
-          scf_l_[ch][21] = 0;
-        }
+        ReadScaleFactorsMpeg1(g, side_.scfsi[ch], gr, &md, s.scf_l[ch], s.scf_s[ch]);
       } else {
-        int sfc = g.scalefac_compress;
-        int slen[4] = {0, 0, 0, 0};
-        int table;
-        const bool is_right = ch == 1 && h.mode == 1 && (h.mode_ext & 1);
-        int preflag = 0;
-        if (!is_right) {
-          if (sfc < 400) {
-            slen[0] = (sfc >> 4) / 5; slen[1] = (sfc >> 4) % 5; slen[2] = (sfc & 15) >> 2; slen[3] = sfc & 3;
-            table = 0;
-          } else if (sfc < 500) {
-            sfc -= 400;
-            slen[0] = (sfc >> 2) / 5; slen[1] = (sfc >> 2) % 5; slen[2] = sfc & 3;
-            table = 1;
-          } else {
-            sfc -= 500;
-            slen[0] = sfc / 3; slen[1] = sfc % 3;
-            table = 2;
-            preflag = 1;
-          }
-        } else {
-          lsf_intensity_scale = (sfc & 1) != 0;
-          int isc = sfc >> 1;
-          if (isc < 180) {
-            slen[0] = isc / 36; slen[1] = (isc % 36) / 6; slen[2] = (isc % 36) % 6;
-            table = 3;
-          } else if (isc < 244) {
-            isc -= 180;
-            slen[0] = (isc & 63) >> 4; slen[1] = (isc & 15) >> 2; slen[2] = isc & 3;
-            table = 4;
-          } else {
-            isc -= 244;
-            slen[0] = isc / 3; slen[1] = isc % 3;
-            table = 5;
-          }
-        }
-        gr_[gr][ch].preflag = preflag;
-        const int kind = short_blocks ? (g.mixed ? 2 : 1) : 0;
-        uint8_t values[40] = {};
-        uint8_t maxes[40] = {};
-        int n = 0;
-        for (int grp = 0; grp < 4; ++grp) {
-          for (int i = 0; i < kLsfNrOfSfb[table][kind][grp] && n < 40; ++i, ++n) {
-            values[n] = uint8_t(md.Read(slen[grp]));
-            maxes[n] = uint8_t((1 << slen[grp]) - 1);
-          }
-        }
-        int k = 0;
-        if (!short_blocks) {
-          for (int sfb = 0; sfb < 21; ++sfb, ++k) {
-            scf_l_[ch][sfb] = values[k];
-            if (is_right) is_max_l_[sfb] = maxes[k];
-          }
-          scf_l_[ch][21] = 0;
-          if (is_right) is_max_l_[21] = is_max_l_[20];
-        } else {
-          int sfb = 0;
-          if (g.mixed) {
-            for (; sfb < 6; ++sfb, ++k) {
-              scf_l_[ch][sfb] = values[k];
-              if (is_right) is_max_l_[sfb] = maxes[k];
-            }
-            sfb = 3;
-          }
-          for (; sfb < 12; ++sfb) {
-            for (int w = 0; w < 3; ++w, ++k) scf_s_[ch][sfb][w] = values[k];
-            if (is_right) is_max_s_[sfb] = maxes[k - 1];
-          }
-          scf_s_[ch][12][0] = scf_s_[ch][12][1] = scf_s_[ch][12][2] = 0;
-          if (is_right) is_max_s_[12] = is_max_s_[11];
-        }
+        ReadScaleFactorsLsf(&g, ch == 1 && intensity_stereo, &md, ch, &s);
       }
-      // ---- Huffman decoding: xr gets sign * |value|^(4/3); the gains follow per band.
       const size_t part3_end = part2_start + size_t(g.part2_3_length);
-      float* ix = xr;
-      const float* p43 = t.pow43;
-      const int big_end = std::min(g.big_values * 2, lines);
-      int region1, region2;
-      if (g.window_switching) {
-        region1 = (g.block_type == 2 && !g.mixed) ? sht[3] * 3 : lng[8];
-        region2 = 576;
-      } else {
-        region1 = lng[std::min(g.region0_count + 1, 22)];
-        region2 = lng[std::min(g.region0_count + g.region1_count + 2, 22)];
-      }
-      region1 = std::min(region1, big_end);
-      region2 = std::max(region1, std::min(region2, big_end));
-      const int region_end[3] = {region1, region2, big_end};
-      int i = 0;
-      for (int r = 0; r < 3; ++r) {
-        const HuffBook& book = t.books[g.table_select[r]];
-        if (!book.table) {
-          for (; i < region_end[r]; ++i) ix[i] = 0.0f;
-          continue;
-        }
-        if (i < region_end[r]) {
-          md.Seek(book.linbits ? DecodePairs<true>(book, md, md.pos(), p43, ix, i, region_end[r])
-                               : DecodePairs<false>(book, md, md.pos(), p43, ix, i, region_end[r]));
-          i += (region_end[r] - i + 1) & ~1;
-        }
-      }
-      // Quadruples: a code of at most 6 bits and up to four sign bits each,
-      // one table look on the next 10 bits.
-      size_t pos = md.pos();
-      uint64_t w = 0;
-      int avail = 0;
-      const tables::QuadEntry* quads = t.quad[g.count1_table];
-      while (i + 4 <= 576 && i < lines && pos < part3_end) {
-        if (avail < 10) {
-          w = md.Peek64(pos);
-          avail = 64 - int(pos & 7);
-        }
-        const tables::QuadEntry& q = quads[w >> 54];
-        std::memcpy(ix + i, t.count1_values[q.row], sizeof(t.count1_values[0]));
-        w <<= q.bits;
-        avail -= q.bits;
-        pos += q.bits;
-        i += 4;
-      }
-      md.Seek(pos);
-      if (md.pos() > part3_end && i > big_end) i -= 4;  // the last quadruple ran past the data
-      i = std::min(i, lines);
-      nonzero_[ch] = i;
+      s.nonzero[ch] = DecodeHuffman(t, g, h.rate_index, lines, part3_end, &md, xr);
       md.Seek(part3_end);
-      // ---- requantisation
-      Band bands[40];
-      const int nbands = GranuleBands(h.rate_index, short_blocks, g.mixed != 0, bands);
-      const int shift = 1 + g.scalefac_scale;
-      for (int b = 0; b < nbands; ++b) {
-        const Band& bd = bands[b];
-        if (bd.start >= lines) break;
-        if (bd.start >= i) {
-          for (int k = bd.start; k < bd.start + bd.width; ++k) xr[k] = 0.0f;
-          continue;
-        }
-        int q = g.global_gain - 210;
-        if (bd.window < 0) {
-          const int sf = (bd.sfb < 22 ? scf_l_[ch][bd.sfb] : 0) + (gr_[gr][ch].preflag ? tables::kPretab[bd.sfb] : 0);
-          q -= sf << shift;
-        } else {
-          q -= 8 * g.subblock_gain[bd.window] + (scf_s_[ch][bd.sfb][bd.window] << shift);
-        }
-        const float mul = q + 448 < 0 ? 0.0f : t.pow2q[std::min(q + 448, 511)];
-        const int end = std::min(bd.start + bd.width, 576);
-        const int live = std::min(end, i);
-        for (int k = bd.start; k < live; ++k) xr[k] *= mul;
-        for (int k = std::max(live, bd.start); k < end; ++k) xr[k] = 0.0f;
-      }
+      Requantize(t, g, h.rate_index, lines, s.nonzero[ch], s.scf_l[ch], s.scf_s[ch], xr);
     }
 
-    // ---- stereo
-    if (nch == 2 && h.mode == 1 && usable) {
-      const bool ms = (h.mode_ext & 2) != 0;
-      const bool intensity = (h.mode_ext & 1) != 0;
-      float* L = xr_[0];
-      float* R = xr_[1];
-      const float inv_sqrt2 = 0.70710678118654752f;
-      auto ms_range = [&](int from, int to) {
-        for (int k = from; k < to; ++k) {
-          const float m = L[k], s = R[k];
-          L[k] = (m + s) * inv_sqrt2;
-          R[k] = (m - s) * inv_sqrt2;
-        }
-      };
-      const int nz = std::max(nonzero_[0], nonzero_[1]);
-      if (!intensity) {
-        if (ms) ms_range(0, nz);
-      } else {
-        const GranuleInfo& g = gr_[gr][1];
-        const bool short_blocks = g.window_switching && g.block_type == 2;
-        Band bands[40];
-        const int nbands = GranuleBands(h.rate_index, short_blocks, g.mixed != 0, bands);
-        // Intensity starts above the highest non-zero band of the right channel,
-        // separately for each short window.
-        auto band_zero = [&](const Band& bd) {
-          for (int k = bd.start; k < bd.start + bd.width; ++k)
-            if (R[k] != 0.0f) return false;
-          return true;
-        };
-        bool above[40];
-        bool zero_from_here[4] = {true, true, true, true};  // long, w0, w1, w2
-        for (int b = nbands - 1; b >= 0; --b) {
-          const int slot = bands[b].window + 1;
-          if (slot == 0) {
-            // A long band counts as zero-above only when every short window above is too.
-            zero_from_here[0] = zero_from_here[0] && zero_from_here[1] && zero_from_here[2] && zero_from_here[3];
-          }
-          if (!band_zero(bands[b])) zero_from_here[slot] = false;
-          above[b] = zero_from_here[slot];
-        }
-        // The top band has no scale factor of its own and takes the one below it.
-        for (int b = 0; b < nbands; ++b) {
-          const Band& bd = bands[b];
-          if (bd.start >= top) break;
-          const int end = std::min(bd.start + bd.width, 576);
-          int pos = -1;
-          if (above[b]) {
-            if (bd.window < 0 ? bd.sfb == 21 : bd.sfb == 12) {
-              pos = bd.window < 0 ? scf_l_[1][20] : scf_s_[1][11][bd.window];
-              if (lsf ? pos == (bd.window < 0 ? is_max_l_[20] : is_max_s_[11]) : pos == 7) pos = -1;
-              // MPEG-2: when the band below is not intensity coded, the top band
-              // is, with position 0.
-              const int below = b - (bd.window < 0 ? 1 : 3);
-              if (lsf && below >= 0 && !above[below]) pos = 0;
-            } else if (bd.window < 0) {
-              pos = scf_l_[1][bd.sfb];
-              if (lsf ? pos == is_max_l_[bd.sfb] : pos == 7) pos = -1;
-            } else {
-              pos = scf_s_[1][bd.sfb][bd.window];
-              if (lsf ? pos == is_max_s_[bd.sfb] : pos == 7) pos = -1;
-            }
-          }
-          if (pos < 0) {
-            if (ms) ms_range(bd.start, end);
-            continue;
-          }
-          float kl, kr;
-          if (!lsf) {
-            if (pos == 6) {
-              kl = 1.0f;
-              kr = 0.0f;
-            } else {
-              const double r = std::tan(pos * 3.14159265358979323846 / 12);
-              kl = float(r / (1 + r));
-              kr = float(1 / (1 + r));
-            }
-          } else {
-            const double io = lsf_intensity_scale ? 0.70710678118654752 : 0.84089641525371454;
-            if (pos == 0) {
-              kl = kr = 1.0f;
-            } else if (pos & 1) {
-              kl = float(std::pow(io, (pos + 1) / 2));
-              kr = 1.0f;
-            } else {
-              kl = 1.0f;
-              kr = float(std::pow(io, pos / 2));
-            }
-          }
-          for (int k = bd.start; k < end; ++k) {
-            const float v = L[k];
-            L[k] = v * kl;
-            R[k] = v * kr;
-          }
-        }
-        nonzero_[0] = nonzero_[1] = 576;
-      }
-      nonzero_[0] = nonzero_[1] = std::max(std::max(nonzero_[0], nonzero_[1]), nz);
-    }
+    if (nch == 2 && h.mode == 1 && usable) ApplyStereo(h, side_.gr[gr][1], top, &s);
 
-    // ---- reorder, alias reduction, IMDCT, overlap, frequency inversion
     for (int ch = 0; ch < nch; ++ch) {
-      const GranuleInfo& g = gr_[gr][ch];
-      float* xr = xr_[ch];
-      const bool short_blocks = usable && g.window_switching && g.block_type == 2;
+      const GranuleInfo& g = side_.gr[gr][ch];
+      float* xr = s.xr[ch];
       // Subbands that are heard: all, or the lower 16 at half rate.
       const int out_sb = top < 576 ? 16 : 32;
-      int used_sb = std::min(32, (nonzero_[ch] + 17) / 18);
-      if (short_blocks) {
-        float tmp[576];
-        int first = 0;
-        if (g.mixed) {
-          while (first < 13 && sht[first] * 3 < 36) ++first;
-        }
-        // Short bands to reorder: all, or at half rate those starting in the
-        // lower 16 subbands.
-        const int heard = top < 576 ? 288 : 576;
-        int last = 13;
-        while (last > first && sht[last - 1] * 3 >= heard) --last;
-        const int from = sht[first] * 3;
-        const int to = std::max(from, sht[last] * 3);
-        std::memcpy(tmp + from, xr + from, sizeof(float) * size_t(to - from));
-        for (int sfb = first; sfb < last; ++sfb) {
-          const int width = sht[sfb + 1] - sht[sfb];
-          const int s3 = sht[sfb] * 3;
-          for (int w = 0; w < 3; ++w)
-            for (int k = 0; k < width; ++k) xr[s3 + k * 3 + w] = tmp[s3 + w * width + k];
-        }
-        if (used_sb > 0) used_sb = 32;  // reordering spreads lines over the whole range
-        if (g.mixed && used_sb > 1) {
-          for (int k = 0; k < 8; ++k) {
-            const float a = xr[17 - k], b = xr[18 + k];
-            xr[17 - k] = a * t.alias_cs[k] - b * t.alias_ca[k];
-            xr[18 + k] = b * t.alias_cs[k] + a * t.alias_ca[k];
-          }
-        }
+      int used_sb = std::min(32, (s.nonzero[ch] + 17) / 18);
+      if (usable && IsShortBlocks(g)) {
+        used_sb = ReorderShort(t, g, h.rate_index, top, used_sb, xr);
       } else if (used_sb > 0) {
-        const int last = std::min(used_sb, out_sb == 32 ? 31 : 16);
-        // The butterflies four at a time (the lines below the edge read
-        // backwards), the same operations as one at a time.
-        const Quad cs0 = QuadLoad(t.alias_cs), cs1 = QuadLoad(t.alias_cs + 4);
-        const Quad ca0 = QuadLoad(t.alias_ca), ca1 = QuadLoad(t.alias_ca + 4);
-        for (int sb = 1; sb <= last; ++sb) {
-          float* x = xr + sb * 18;
-          const Quad a0 = Reverse(QuadLoad(x - 4)), a1 = Reverse(QuadLoad(x - 8));
-          const Quad b0 = QuadLoad(x), b1 = QuadLoad(x + 4);
-          QuadStore(x - 4, Reverse(a0 * cs0 - b0 * ca0));
-          QuadStore(x - 8, Reverse(a1 * cs1 - b1 * ca1));
-          QuadStore(x, b0 * cs0 + a0 * ca0);
-          QuadStore(x + 4, b1 * cs1 + a1 * ca1);
-        }
-        used_sb = std::min(32, used_sb + 1);
+        used_sb = ReduceAliases(t, used_sb, std::min(used_sb, out_sb == 32 ? 31 : 16), xr);
       }
       if (half_rate_) used_sb = std::min(used_sb, 16);
       const int block_type = usable && g.window_switching ? g.block_type : 0;
-      const int slot0 = gr * 18;
-      // Half rate: long blocks of one type take the fast transform four
-      // subbands at a time (the results differ from the plain sum only by
-      // rounding), silent subbands too, so that how far the spectrum was
-      // decoded never changes a sample, not even the sign of a zero.
-      const bool fast_long = half_rate_ && (block_type == 0 || (block_type != 2 && !g.mixed));
-      for (int sb = 0; sb < out_sb; ++sb) {
-        float* ov = overlap_[ch][sb];
-        if (fast_long && (sb & 3) == 0 && sb + 4 <= 16) {
-          ImdctLong4(xr + sb * 18, t.window[block_type], ov, &sb_[ch][slot0][sb], 32);
-          sb += 3;
-          continue;
-        }
-        float out18[18];
-        if (sb >= used_sb) {
-          for (int k = 0; k < 18; ++k) out18[k] = ov[k];
-          std::memset(ov, 0, sizeof(float) * 18);
-        } else {
-          const float* x = xr + sb * 18;
-          const int bt = (g.mixed && sb < 2) ? 0 : block_type;
-          float z[36];
-          if (bt == 2) {
-            std::memset(z, 0, sizeof(z));
-            for (int w = 0; w < 3; ++w) {
-              float y[8] = {};
-              for (int k = 0; k < 6; ++k) {
-                const float xk = x[3 * k + w];
-                for (int m = 0; m < 8; ++m) y[m] += xk * t.imdct_short[k][m];
-              }
-              float u[12];
-              for (int n = 0; n < 3; ++n) {
-                u[n] = y[n];
-                u[5 - n] = -y[n];
-                u[6 + n] = y[3 + n];
-                u[11 - n] = y[3 + n];
-              }
-              for (int n = 0; n < 12; ++n) z[6 + 6 * w + n] += u[n] * t.window[2][n];
-            }
-          } else {
-            float y[20] = {};
-            for (int k = 0; k < 18; ++k) {
-              const float xk = x[k];
-              const float* c = t.imdct_long[k];
-              for (int m = 0; m < 20; ++m) y[m] += xk * c[m];
-            }
-            const float* win = t.window[bt];
-            for (int n = 0; n < 9; ++n) {
-              z[n] = y[n] * win[n];
-              z[17 - n] = -y[n] * win[17 - n];
-              z[18 + n] = y[9 + n] * win[18 + n];
-              z[35 - n] = y[9 + n] * win[35 - n];
-            }
-          }
-          for (int k = 0; k < 18; ++k) {
-            out18[k] = z[k] + ov[k];
-            ov[k] = z[k + 18];
-          }
-        }
-        if (sb & 1)
-          for (int k = 1; k < 18; k += 2) out18[k] = -out18[k];
-        for (int k = 0; k < 18; ++k) sb_[ch][slot0 + k][sb] = out18[k];
-      }
+      ImdctSubbands(t, block_type, g.mixed != 0, half_rate_, out_sb, used_sb, xr, history_.overlap[ch],
+                    &sb_[ch][gr * 18]);
     }
   }
 }

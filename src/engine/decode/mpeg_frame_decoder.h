@@ -10,6 +10,42 @@
 
 namespace melodeck::decode {
 
+namespace layer3 {
+
+struct GranuleInfo {
+  int part2_3_length, big_values, global_gain, scalefac_compress;
+  int window_switching, block_type, mixed, table_select[3], subblock_gain[3];
+  int region0_count, region1_count, preflag, scalefac_scale, count1_table;
+};
+
+struct SideInfo {
+  int main_data_begin;
+  int scfsi[2][4];
+  GranuleInfo gr[2][2];  // [granule][channel]
+};
+
+// What one granule is decoded in. Scale factors stay from granule to granule
+// because the second granule may reuse the first one's (scfsi).
+struct GranuleScratch {
+  alignas(16) float xr[2][576];  // spectra, then subband lines after reordering
+  uint8_t scf_l[2][22];
+  uint8_t scf_s[2][13][3];
+  uint8_t is_max_l[22];  // MPEG-2 intensity: the "not intensity" position per band
+  uint8_t is_max_s[13];
+  bool lsf_intensity_scale;
+  int nonzero[2];  // lines up to which each channel may be non-zero
+};
+
+// What later frames depend on: the IMDCT overlap and the bit reservoir.
+struct History {
+  alignas(16) float overlap[2][32][18];
+  uint8_t reservoir[4096 + 16];
+  int reservoir_bytes;
+};
+
+}  // namespace layer3
+
+
 class MpegFrameDecoder {
  public:
   static constexpr int kMaxFrameBytes = 4096;
@@ -36,12 +72,6 @@ class MpegFrameDecoder {
   static int OutputChannels(const MpegHeader& h, bool mono) { return (mono || h.channels == 1) ? 1 : 2; }
 
  private:
-  struct GranuleInfo {
-    int part2_3_length, big_values, global_gain, scalefac_compress;
-    int window_switching, block_type, mixed, table_select[3], subblock_gain[3];
-    int region0_count, region1_count, preflag, scalefac_scale, count1_table;
-  };
-
   void DecodeLayer1(const MpegHeader& h, const uint8_t* p, size_t size);
   void DecodeLayer2(const MpegHeader& h, const uint8_t* p, size_t size);
   void DecodeLayer3(const MpegHeader& h, const uint8_t* p, size_t size);
@@ -53,24 +83,18 @@ class MpegFrameDecoder {
   bool concealed_ = false;
   int out_channels_ = 0;
 
+  // Working memory of one frame, rewritten by each.
   // Subband samples of the current frame: [channel][time slot][subband].
   alignas(16) float sb_[2][36][32];
+  layer3::SideInfo side_;
+  layer3::GranuleScratch granule_;
+  uint8_t frame_[kMaxFrameBytes + 16];
+
+  // History carried from frame to frame until Reset().
+  layer3::History history_;
   // Synthesis filter history (64 values per slot, 16 slots) and ring positions.
   alignas(16) float synth_v_[2][1024];
   int synth_pos_[2];
-  // Layer III: IMDCT overlap, reservoir, per-granule spectra and scale factors.
-  alignas(16) float overlap_[2][32][18];
-  alignas(16) float xr_[2][576];
-  uint8_t scf_l_[2][22];
-  uint8_t scf_s_[2][13][3];
-  uint8_t is_max_l_[22];      // MPEG-2 intensity: the "not intensity" position per band
-  uint8_t is_max_s_[13];
-  int nonzero_[2];            // lines up to which each channel may be non-zero
-  GranuleInfo gr_[2][2];
-  int scfsi_[2][4];
-  uint8_t reservoir_[4096 + 16];
-  int reservoir_bytes_ = 0;
-  uint8_t frame_[kMaxFrameBytes + 16];
 };
 
 // Rounds and clips float samples (full scale 1.0) to 16-bit.

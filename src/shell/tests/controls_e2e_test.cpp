@@ -16,6 +16,7 @@
 #include "settings/settings_store.h"
 #include "settings/settings_table.h"
 #include "skin/win32/tests/skin_test_support.h"
+#include "shell/tests/player_fixture.h"
 #include "shell/tests/skin_object_windows.h"
 #include "testing/wintest.h"
 
@@ -332,19 +333,12 @@ TEST_F(ControlsE2eTest, WithoutAPluginTheProgramSaysSoAndEndsTheOrderlyWay) {
   command.push_back('"');
   wintest::RunningProgram player(command);
   ASSERT_TRUE(player.Started());
-  HWND box = wintest::WaitForTopWindow("#32770", "Melodeck", 30s, player.ProcessId());
+  HWND box = e2e::WaitForMessageBox(player.ProcessId(), "Melodeck", 30s);
   ASSERT_NE(box, nullptr);
-  std::string text;
-  EnumChildWindows(
-      box,
-      [](HWND child, LPARAM param) {
-        const std::string t = wintest::WindowText(child);
-        if (t.find("Spectrum") != std::string::npos) *reinterpret_cast<std::string*>(param) = t;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&text));
-  EXPECT_EQ(text, "Can't load Spectrum Analizer.");
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  const std::vector<std::string> texts = e2e::ChildTexts(box);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Can't load Spectrum Analizer."), texts.end())
+      << ::testing::PrintToString(texts);
+  e2e::Answer(box, IDOK);
   const wintest::ProgramResult result = player.Wait(20s);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0u);

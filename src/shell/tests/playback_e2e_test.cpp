@@ -17,7 +17,7 @@
 
 #include "engine/decode/wav_writer.h"
 #include "songinfo/tests/tag_builder.h"
-#include "shell/tests/skin_object_windows.h"
+#include "shell/tests/player_fixture.h"
 #include "testing/wintest.h"
 
 namespace melodeck {
@@ -64,22 +64,6 @@ std::vector<std::string> PlaylistNames(const std::string& path) {
   return names;
 }
 
-// The frequency of the tone in 16-bit stereo samples (left channel), 0 for
-// less than 0.6 s of sound (each test song lasts 1 s).
-double ToneFrequency(const std::vector<int16_t>& samples) {
-  size_t first = samples.size(), last = 0;
-  for (size_t i = 0; i + 1 < samples.size(); i += 2) {
-    if (std::abs(samples[i]) > 1000) {
-      first = std::min(first, i);
-      last = i;
-    }
-  }
-  if (first >= last || (last - first) / 2 < kRate * 6 / 10) return 0;
-  int crossings = 0;
-  for (size_t i = first + 2; i <= last; i += 2) crossings += (samples[i - 2] < 0) != (samples[i] < 0);
-  return crossings / 2.0 / ((last - first) / 2.0 / kRate);
-}
-
 // Follows the capture file and keeps one tone per device opening.
 class CaptureWatch {
  public:
@@ -95,7 +79,7 @@ class CaptureWatch {
       Close();
       return;
     }
-    double f = ToneFrequency(samples);
+    double f = e2e::ToneFrequency(samples, 0.6);  // each test song lasts 1 s
     if (f > 0) current_ = f;
   }
   // The songs heard so far, by the nearest test song; "?" for anything else.
@@ -146,64 +130,12 @@ class CaptureWatch {
   size_t size_ = 0;
 };
 
-void Press(HWND button) {
-  RECT r{};
-  GetClientRect(button, &r);
-  wintest::Click(button, POINT{r.right / 2, r.bottom / 2});
-  wintest::PumpMessages(150ms);
-}
-
-class PlaybackE2eTest : public ::testing::Test {
+class PlaybackE2eTest : public e2e::PlayerFixture {
  protected:
   void SetUp() override {
-    dir_ = wintest::ScratchDirectory(std::string("playback_") +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    for (const char* file : {"MELODECK.EXE", "PLAYER.DLL", "DEFAULT.SA", "splash.bmp"}) {
-      fs::copy_file(fs::path(MELODECK_PROGRAM_DIR) / file, fs::path(dir_) / file);
-    }
-    fs::copy(MELODECK_PROGRAM_DIR "/SKIN", dir_ + "/SKIN", fs::copy_options::recursive);
+    InstallToScratch(std::string("playback_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     for (const Song& s : kSongs) WriteSine(dir_ + "/" + s.file, s.frequency, 1.0);
-    wintest::WriteRegistryValue(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK", "VERSION", REG_SZ, "1.0BETA", 8);
   }
-
-  std::string SongPath(const char* file) const { return fs::path(dir_ + "/" + file).make_preferred().string(); }
-
-  void WriteHistory(const std::vector<const char*>& files) {
-    std::string text = "VERSION 10\r\n";
-    for (const char* f : files) text += "ADD " + SongPath(f) + "\r\nVOLUME 100\r\nSPEED 100\r\n";
-    std::ofstream(dir_ + "/HISTORY.PLA", std::ios::binary) << text;
-  }
-
-  std::string Command(const std::string& arguments = "") const {
-    std::string command = "\"" + fs::path(dir_ + "/MELODECK.EXE").make_preferred().string() + "\"";
-    if (!arguments.empty()) command += " " + arguments;
-    return command;
-  }
-
-  // Waits until start-up is over: the main form is hidden and the skin is built.
-  // Returns the main skin window (the PLAY button's top-level window).
-  HWND WaitUntilStarted(const wintest::RunningProgram& player) {
-    HWND play = nullptr;
-    wintest::WaitUntil(
-        [&] {
-          HWND form = wintest::FindTopWindow("TFormMain", "", player.ProcessId());
-          if (!form || IsWindowVisible(form)) return false;
-          form_ = form;
-          play = FindSkinObject(player.ProcessId(), "PLAYBUTTON");
-          return play != nullptr && IsWindowVisible(play);
-        },
-        30s);
-    return play ? GetAncestor(play, GA_ROOT) : nullptr;
-  }
-
-  wintest::ProgramResult Close(wintest::RunningProgram& player) {
-    PostMessageA(form_, WM_CLOSE, 0, 0);
-    return player.Wait(20s);
-  }
-
-  wintest::ScopedRegistryCleanup clean_;
-  std::string dir_;
-  HWND form_ = nullptr;
 };
 
 TEST_F(PlaybackE2eTest, PlayButtonPlaysTheListInOrderAndRepeatAndShuffleChangeWhatFollows) {
@@ -212,7 +144,6 @@ TEST_F(PlaybackE2eTest, PlayButtonPlaysTheListInOrderAndRepeatAndShuffleChangeWh
   ASSERT_TRUE(player.Started());
   HWND main = WaitUntilStarted(player);
   ASSERT_NE(nullptr, main);
-  const DWORD pid = player.ProcessId();
   // Row 0 of the history is loaded and shown, not played.
   EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::WindowText(main) == "a.wav"; }, 5s))
       << wintest::WindowText(main);
@@ -222,27 +153,27 @@ TEST_F(PlaybackE2eTest, PlayButtonPlaysTheListInOrderAndRepeatAndShuffleChangeWh
   EXPECT_TRUE(wintest::SaveBitmap(wintest::CaptureScreen(main), shot)) << shot;
 
   CaptureWatch watch;
-  Press(FindSkinObject(pid, "PLAYBUTTON"));
+  Press("PLAYBUTTON");
   EXPECT_EQ((std::vector<std::string>{"a.wav", "b.wav", "c.wav"}), watch.WaitFor(3, 30s, 2500ms))
       << "repeat none: the list once, in order, then silence";
   EXPECT_EQ("c.wav", wintest::WindowText(main)) << "the last row stays current";
 
   // Repeat single: the current (last) row again and again.
-  Press(FindSkinObject(pid, "REPEATBUTTON"));
+  Press("REPEATBUTTON");
   watch.Reset();
-  Press(FindSkinObject(pid, "PLAYBUTTON"));
+  Press("PLAYBUTTON");
   EXPECT_EQ((std::vector<std::string>{"c.wav", "c.wav", "c.wav"}), watch.WaitFor(3, 30s));
 
   // Repeat all with shuffle: the song playing, then every row once in some
   // order, and on past the end of the list.
   // Stopped first, so no song ends (and moves on) while the buttons change.
-  Press(FindSkinObject(pid, "STOPBUTTON"));
-  Press(FindSkinObject(pid, "REPEATBUTTON"));
-  Press(FindSkinObject(pid, "SHUFFLEBUTTON"));
+  Press("STOPBUTTON");
+  Press("REPEATBUTTON");
+  Press("SHUFFLEBUTTON");
   watch.Reset();
-  Press(FindSkinObject(pid, "PLAYBUTTON"));
+  Press("PLAYBUTTON");
   std::vector<std::string> heard = watch.WaitFor(5, 40s);
-  Press(FindSkinObject(pid, "STOPBUTTON"));
+  Press("STOPBUTTON");
   ASSERT_GE(heard.size(), 5u);
   std::vector<std::string> cycle(heard.begin() + 1, heard.begin() + 4);
   std::sort(cycle.begin(), cycle.end());

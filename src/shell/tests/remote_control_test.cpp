@@ -264,7 +264,9 @@ TEST(JoystickRemote, OnlyTheChosenJoysticksMovesCount) {
   EXPECT_EQ(RemoteAction::kPrevSong, remote.Move(true, 32767, 32767));
 }
 
-TEST(JoystickRemote, AReversedOrHugeRangeDoesNoHarm) {
+// The faults here (an overflowing span, a division by an empty one) are what
+// UBSan and ASan in the native tiers report; the test asserts nothing itself.
+TEST(JoystickRemote, AReversedOrHugeRangeGivesNoSanitizerReport) {
   RecordingPort port;
   port.range = {0xFFFFFFF0u, 10, 0, 0xFFFFFFFFu};
   JoystickRemote remote;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/decode/wav_writer.h"
-#include "shell/tests/skin_object_windows.h"
+#include "shell/tests/player_fixture.h"
 #include "testing/wintest.h"
 
 namespace melodeck {
@@ -110,24 +110,12 @@ OBJECT MAIN = WINDOW { LEFT = 40 ; TOP = 40 ; WIDTH = 420 ; HEIGHT = 330 ; TYPE 
 }
 )";
 
-class ViewsE2eTest : public ::testing::Test {
+class ViewsE2eTest : public e2e::PlayerFixture {
  protected:
   void SetUp() override {
-    dir_ = wintest::ScratchDirectory("views_e2e");
-    for (const char* file : {"MELODECK.EXE", "PLAYER.DLL", "splash.bmp"}) {
-      fs::copy_file(fs::path(MELODECK_PROGRAM_DIR) / file, fs::path(dir_) / file);
-    }
+    InstallToScratch("views_e2e", {.plugin = false, .delivered_skins = false});
     fs::create_directories(dir_ + "/SKIN/DEFAULT");
     std::ofstream(dir_ + "/SKIN/DEFAULT/UI.TXT", std::ios::binary) << kSkin;
-    wintest::WriteRegistryValue(HKEY_CURRENT_USER, "Software\\QVT\\MELODECK", "VERSION", REG_SZ, "1.0BETA", 8);
-  }
-
-  std::string SongPath(const char* file) const { return fs::path(dir_ + "/" + file).make_preferred().string(); }
-
-  void WriteHistory(const std::vector<const char*>& files) {
-    std::string text = "VERSION 10\r\n";
-    for (const char* f : files) text += "ADD " + SongPath(f) + "\r\nVOLUME 100\r\nSPEED 100\r\n";
-    std::ofstream(dir_ + "/HISTORY.PLA", std::ios::binary) << text;
   }
 
   void Shot(HWND window, const std::string& name) {
@@ -135,22 +123,9 @@ class ViewsE2eTest : public ::testing::Test {
     const std::string path = wintest::ScratchDirectory("views_e2e_artifacts_" + name) + "/" + name + ".bmp";
     EXPECT_TRUE(wintest::SaveBitmap(wintest::CaptureScreen(window), path)) << path;
   }
-
-  wintest::ScopedRegistryCleanup clean_;
-  std::string dir_;
 };
 
-// Waits until the capture holds at least `frames` stereo frames; answers them.
-std::vector<int16_t> CaptureFrames(size_t frames, std::chrono::milliseconds limit) {
-  std::vector<int16_t> samples;
-  wintest::WaitUntil(
-      [&] {
-        samples = wintest::ReadCapturedSamples();
-        return samples.size() >= 2 * frames;
-      },
-      limit);
-  return samples;
-}
+using e2e::CaptureFrames;
 
 TEST_F(ViewsE2eTest, RowsPlayOnDoubleClickLyricWordsSeekAndARaisedBandIsHeard) {
   WriteTones(dir_ + "/steps.wav", 60.0, [](double t) { return std::vector<double>{StepTone(t)}; });
