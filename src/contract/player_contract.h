@@ -62,7 +62,7 @@ enum PlayerAction : int {
 enum PlayerState : int32_t { kStateStopped = 0, kStatePlaying = 1, kStatePaused = 2 };
 
 struct PlayerStreamInfo {
-  int32_t Kind;         // 1 = MPEG audio
+  int32_t Kind;         // 1 = MPEG audio, 2 = PCM wave, 3 = FLAC, 4 = Ogg Vorbis
   int32_t MpegVersion;
   int32_t Layer;
   int32_t BitRate;      // bit/s, 0 = variable
@@ -86,6 +86,8 @@ enum FileType : int32_t {
   kFileTypeS7 = 3,
   kFileTypeWav = 4,
   kFileTypeVqf = 5,
+  kFileTypeFlac = 6,
+  kFileTypeOggVorbis = 7,
 };
 
 }  // namespace melodeck

@@ -9,6 +9,7 @@
 #include "engine/core/file_source.h"
 #include "engine/core/length_scan.h"
 #include "engine/core/session.h"
+#include "engine/decode/ogg_vorbis_decoder.h"
 
 namespace melodeck::engine {
 namespace {
@@ -198,9 +199,9 @@ void Engine::CloseSong() {
 
 void Engine::PublishStreamInfo(const decode::StreamInfo& info, bool mpeg) {
   AtomicStreamInfo& si = vars_.stream_info;
-  // Kind: 1 MPEG audio, 2 PCM wave. ChannelMode: 0 stereo, 1 mono, 2 joint stereo,
+  // Kind: 1 MPEG audio, 2 PCM wave, 4 Ogg Vorbis. ChannelMode: 0 stereo, 1 mono, 2 joint stereo,
   // 3 dual channel (the player only tells mono from the rest).
-  si.kind.store(mpeg ? 1 : 2);
+  si.kind.store(mpeg ? 1 : info.container == decode::Container::kOggVorbis ? 4 : 2);
   si.mpeg_version.store(mpeg ? info.mpeg_version : 0);
   si.layer.store(mpeg ? info.layer : 0);
   si.bit_rate.store(info.bitrate);
@@ -232,6 +233,7 @@ bool Engine::Open(const std::string& path) {
   switch (type) {
     case kFileTypeMpeg: song_.file.container = decode::Container::kMpeg; break;
     case kFileTypeWav: song_.file.container = decode::Container::kWav; break;
+    case kFileTypeOggVorbis: song_.file.container = decode::Container::kOggVorbis; break;
     case kFileTypeS6:
     case kFileTypeS7: {
       std::optional<int64_t> size = ParseMusicDataSize(next_music_data_size_);
@@ -241,11 +243,14 @@ bool Engine::Open(const std::string& path) {
       break;
     }
     default: {
-      // Not told: a RIFF header means WAV, anything else is tried as MPEG audio.
+      // Not told: a RIFF header means WAV, an Ogg Vorbis first page Ogg Vorbis,
+      // anything else is tried as MPEG audio.
       std::unique_ptr<decode::ByteSource> probe = platform_.open_file(path);
-      char magic[4] = {};
-      bool riff = probe && probe->ReadAt(0, magic, 4) == 4 && std::memcmp(magic, "RIFF", 4) == 0;
+      uint8_t head[512] = {};
+      const size_t n = probe ? probe->ReadAt(0, head, sizeof head) : 0;
+      bool riff = n >= 4 && std::memcmp(head, "RIFF", 4) == 0;
       song_.file.container = riff ? decode::Container::kWav : decode::Container::kMpeg;
+      if (decode::StartsOggVorbis(head, n)) song_.file.container = decode::Container::kOggVorbis;
     }
   }
   song_.options.mono = vars_.channel.load() == 1;

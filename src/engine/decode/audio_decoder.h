@@ -20,7 +20,7 @@ class ByteSource {
   virtual size_t ReadAt(int64_t offset, void* dst, size_t n) = 0;
 };
 
-enum class Container { kMpeg, kWav };
+enum class Container { kMpeg, kWav, kOggVorbis };
 
 // The sample rates the engine plays (its resampler, buffers and devices are sized
 // for them); a file declaring another rate is refused when it is opened.
@@ -63,7 +63,7 @@ class AudioDecoder {
   virtual bool Seek(int64_t frame) = 0;
 };
 
-// Opens MPEG audio (with any ID3v2/ID3v1/APE/lyric/.SH tail tags skipped) or WAV.
+// Opens MPEG audio (with any ID3v2/ID3v1/APE/lyric/.SH tail tags skipped), WAV or Ogg Vorbis.
 // Returns null with a short reason in *error when the data is not playable.
 std::unique_ptr<AudioDecoder> OpenDecoder(std::unique_ptr<ByteSource> source, Container container,
                                           const DecodeOptions& options, std::string* error);
@@ -100,7 +100,8 @@ class MemoryByteSource : public ByteSource {
   size_t size_;
 };
 
-// Picks the container from the first bytes: "RIFF....WAVE" is WAV, anything else MPEG.
+// Picks the container from the first bytes: "RIFF....WAVE" is WAV, an Ogg page
+// that starts a Vorbis stream Ogg Vorbis, anything else MPEG.
 Container SniffContainer(ByteSource& source);
 
 // Converts decoded samples (full scale 1.0) to 16-bit: rounded to nearest, clipped.

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "engine/decode/audio_decoder.h"
+#include "engine/decode/ogg_vorbis_decoder.h"
 
 namespace melodeck::decode {
 
@@ -62,9 +63,10 @@ size_t MemoryByteSource::ReadAt(int64_t offset, void* dst, size_t n) {
 }
 
 Container SniffContainer(ByteSource& source) {
-  uint8_t head[12] = {};
-  if (source.ReadAt(0, head, 12) == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
-    return Container::kWav;
+  uint8_t head[512] = {};
+  const size_t n = source.ReadAt(0, head, sizeof head);
+  if (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) return Container::kWav;
+  if (StartsOggVorbis(head, n)) return Container::kOggVorbis;
   return Container::kMpeg;
 }
 

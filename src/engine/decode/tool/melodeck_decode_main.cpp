@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
       std::printf("format: MPEG-%s Layer %s, %s\n", si.mpeg_version == 25 ? "2.5" : (si.mpeg_version == 2 ? "2" : "1"),
                   si.layer == 1 ? "I" : (si.layer == 2 ? "II" : "III"), ModeName(si.channel_mode));
     } else {
-      std::printf("format: WAV\n");
+      std::printf("format: %s\n", si.container == Container::kOggVorbis ? "Ogg Vorbis" : "WAV");
     }
     std::printf("rate: %d Hz\nchannels: %d\n", si.sample_rate, si.channels);
     if (si.bitrate) {
