@@ -16,12 +16,15 @@ namespace {
 
 const std::vector<forms::FileFilter>& OpenFilters() {
   static const std::vector<forms::FileFilter> filters = {
-      {"All Music Files (SH,MP3,MP2,VQF,PLA,M3U)", "*.SH;*.MP3;*.MP2;*.WAV;*.VQF;*.PLA;*.M3U"},
+      {"All Music Files (SH,MP3,MP2,VQF,FLAC,OGG,PLA,M3U)",
+       "*.SH;*.MP3;*.MP2;*.WAV;*.VQF;*.FLAC;*.OGG;*.OGA;*.PLA;*.M3U"},
       {"SH Files (S6,S7)", "*.SH"},
       {"MP3 Files (MP3)", "*.MP3"},
       {"MP2 Files (MP2)", "*.MP2"},
       {"WAV Files (WAV)", "*.WAV"},
       {"VQF Files (VQF)", "*.VQF"},
+      {"FLAC Files (FLAC)", "*.FLAC"},
+      {"Ogg Vorbis Files (OGG,OGA)", "*.OGG;*.OGA"},
       {"Playlist - PLA Files (PLA)", "*.PLA"},
       {"Playlist - M3U Files (M3U)", "*.M3U"}};
   return filters;

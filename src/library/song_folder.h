@@ -15,7 +15,8 @@
 namespace melodeck {
 
 // Listed in this order, each in the order the file system gives.
-constexpr std::array<std::string_view, 5> kSongPatterns = {"*.MP3", "*.MP2", "*.SH", "*.WAV", "*.VQF"};
+constexpr std::array<std::string_view, 8> kSongPatterns = {"*.MP3", "*.MP2",  "*.SH",  "*.WAV",
+                                                           "*.VQF", "*.FLAC", "*.OGG", "*.OGA"};
 constexpr std::string_view kAllEntriesPattern = "*";
 
 struct FolderEntry {

@@ -167,9 +167,19 @@ bool IsSafeSongPath(std::string_view fullPath) {
   return true;
 }
 
+std::string FileExtension(std::string_view path) {
+  const size_t name = path.find_last_of("\\/:");
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (name != std::string_view::npos && dot < name)) return {};
+  return UpperCopy(path.substr(dot + 1));
+}
+
 bool IsSongFile(std::string_view path) {
-  return EndsWithNoCase(path, ".WAV") || EndsWithNoCase(path, ".VQF") || EndsWithNoCase(path, ".MP3") ||
-         EndsWithNoCase(path, ".MP2") || EndsWithNoCase(path, ".SH");
+  const std::string extension = FileExtension(path);
+  for (std::string_view song : {"WAV", "VQF", "MP3", "MP2", "SH", "FLAC", "OGG", "OGA"}) {
+    if (extension == song) return true;
+  }
+  return false;
 }
 
 bool IsPlaylistFile(std::string_view path) {

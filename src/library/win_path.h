@@ -33,7 +33,10 @@ std::string ExpandPlaylistPath(std::string_view name, std::string_view baseDir);
 // than kMaxPathLength.
 bool IsSafeSongPath(std::string_view fullPath);
 
-// Song files end in .WAV, .VQF, .MP3, .MP2 or .SH; playlist files in .PLA, .M3U or .M3U8.
+// The upper-cased text after the last dot of the name part; empty without one.
+std::string FileExtension(std::string_view path);
+// Song files: the extension WAV, VQF, MP3, MP2, SH, FLAC, OGG or OGA.
+// Playlist files end in .PLA, .M3U or .M3U8.
 bool IsSongFile(std::string_view path);
 bool IsPlaylistFile(std::string_view path);
 

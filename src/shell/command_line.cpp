@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "library/win_path.h"
 #include "settings/settings_table.h"
 
 namespace melodeck::shell {
@@ -13,10 +14,6 @@ std::string Upper(std::string text) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string Ending(const std::string& name, size_t count) {
-  return Upper(name.size() <= count ? name : name.substr(name.size() - count));
-}
 
 }  // namespace
 
@@ -42,12 +39,8 @@ std::string CommandLineFileName(const std::string& command_line) {
 }
 
 CommandLineFile ClassifyCommandLineFile(const std::string& name) {
-  std::string ext4 = Ending(name, 4);
-  std::string ext3 = Ending(name, 3);
-  if (ext4 == ".WAV" || ext4 == ".VQF" || ext4 == ".MP3" || ext4 == ".MP2" || ext3 == ".SH") {
-    return CommandLineFile::kSong;
-  }
-  if (ext4 == ".PLA" || ext4 == ".M3U" || Ending(name, 5) == ".M3U8") return CommandLineFile::kPlaylist;
+  if (IsSongFile(name)) return CommandLineFile::kSong;
+  if (IsPlaylistFile(name)) return CommandLineFile::kPlaylist;
   return CommandLineFile::kNothing;
 }
 

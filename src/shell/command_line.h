@@ -25,8 +25,8 @@ std::string CommandLineFileName(const std::string& command_line);
 
 enum class CommandLineFile { kNothing, kSong, kPlaylist };
 
-// By the upper-cased ending of the name: .WAV .VQF .MP3 .MP2 .SH are songs,
-// .PLA .M3U playlists; anything else, an empty name or a quoted one opens
+// By the name's extension: song files and playlist files as the playlist takes
+// them (library/win_path.h); anything else, an empty name or a quoted one opens
 // nothing (take the quotes off with CommandLineFileName first).
 CommandLineFile ClassifyCommandLineFile(const std::string& name);
 

@@ -1,6 +1,7 @@
 #include "songinfo/code_page.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace melodeck {
 
@@ -87,6 +88,59 @@ std::u16string Utf8ToUtf16(std::string_view text) {
       out.push_back(static_cast<char16_t>(code));
     }
     i += taken;
+  }
+  return out;
+}
+
+std::u16string TableCodePage::ToUtf16(std::string_view bytes) const {
+  std::u16string out;
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += char16_t(b);
+      ++i;
+      continue;
+    }
+    const size_t width = lead_[b] && i + 1 < bytes.size() ? 2 : 1;
+    const std::string_view wanted = bytes.substr(i, width);
+    char16_t found = 0xFFFD;
+    for (const auto& [character, encoded] : characters_) {
+      if (encoded == wanted) {
+        found = character;
+        break;
+      }
+    }
+    out += found;
+    i += width;
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
   }
   return out;
 }

@@ -17,6 +17,9 @@ class CodePage {
   virtual ~CodePage() = default;
   // A character the code page lacks becomes one '?'; an unpaired surrogate too.
   virtual std::string FromUtf16(std::u16string_view text) const = 0;
+  // Back the other way, for files whose tags are written in UTF-8; a byte the
+  // code page does not define becomes U+FFFD.
+  virtual std::u16string ToUtf16(std::string_view bytes) const = 0;
   // The first byte of a double-byte character.
   virtual bool IsLeadByte(unsigned char byte) const = 0;
 };
@@ -30,6 +33,7 @@ class TableCodePage final : public CodePage {
  public:
   explicit TableCodePage(std::vector<std::pair<char16_t, std::string>> characters);
   std::string FromUtf16(std::u16string_view text) const override;
+  std::u16string ToUtf16(std::string_view bytes) const override;
   bool IsLeadByte(unsigned char byte) const override { return lead_[byte]; }
 
  private:
@@ -43,6 +47,8 @@ const TableCodePage& Windows1252Table();
 // Latin-1 takes 0x80...0x9F as the Windows-1252 punctuation taggers put there.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::u16string Latin1ToUtf16(std::string_view text);
+// Surrogate pairs become one four-byte character; an unpaired one U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
 // bigEndian chooses the byte order; an odd last byte is dropped.
 std::u16string Utf16BytesToUtf16(std::string_view bytes, bool bigEndian);
 

@@ -20,6 +20,15 @@ class SystemAnsiCodePage final : public CodePage {
     WideCharToMultiByte(CP_ACP, flags, wide, count, out.data(), size, "?", nullptr);
     return out;
   }
+  std::u16string ToUtf16(std::string_view bytes) const override {
+    if (bytes.empty()) return {};
+    const int count = static_cast<int>(bytes.size());
+    int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), count, nullptr, 0);
+    if (size <= 0) return std::u16string(bytes.size(), u'\uFFFD');
+    std::u16string out(static_cast<size_t>(size), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), count, reinterpret_cast<wchar_t*>(out.data()), size);
+    return out;
+  }
   bool IsLeadByte(unsigned char byte) const override { return IsDBCSLeadByte(byte) != FALSE; }
 };
 

@@ -1,4 +1,5 @@
 #include "songinfo/music_information.h"
+#include "songinfo/vorbis_comment.h"
 
 #include <algorithm>
 #include <cstring>
@@ -282,6 +283,10 @@ int KindFromName(tagMusicInformation& info, const std::string& path) {
     info.FileType = kFileTypeWav;
   } else if (EndsWithNoCase(path, ".VQF")) {
     info.FileType = kFileTypeVqf;
+  } else if (EndsWithNoCase(path, ".FLAC")) {
+    info.FileType = kFileTypeFlac;
+  } else if (EndsWithNoCase(path, ".OGG") || EndsWithNoCase(path, ".OGA")) {
+    info.FileType = kFileTypeOggVorbis;
   }
   return 1;
 }
@@ -459,10 +464,29 @@ int ReadVqfInformation(tagMusicInformation& info, const std::string& path, ByteS
   return 1;
 }
 
+int ReadVorbisTaggedInformation(tagMusicInformation& info, const std::string& path, ByteSource* source, int32_t kind,
+                                const CodePage& codePage) {
+  ResetInformation(&info);
+  if (source == nullptr) return Fail(info, path);
+  const VorbisFileTags tags = kind == kFileTypeFlac ? ReadFlacTags(*source) : ReadOggVorbisTags(*source);
+  if (!tags.Valid) return Fail(info, path);
+  info.Version = kInformationVersion;
+  info.FileType = kind;
+  SetPath(info, path);
+  info.PlayTime = static_cast<float>(tags.Seconds);
+  FillFromVorbisComments(info, tags.Comments, tags.Seconds, codePage);
+  if (info.Title.empty()) info.Title = info.FileName;
+  return 1;
+}
+
 int ReadInformationFrom(tagMusicInformation& info, const std::string& path, ByteSource* source, ReadProblem* problem) {
   if (EndsWithNoCase(path, ".SH")) return ReadShInformation(info, path, source, problem);
   if (EndsWithNoCase(path, ".MP3") || EndsWithNoCase(path, ".MP2")) return ReadTagInformation(info, path, source);
   if (EndsWithNoCase(path, ".VQF")) return ReadVqfInformation(info, path, source);
+  if (EndsWithNoCase(path, ".FLAC"))
+    return ReadVorbisTaggedInformation(info, path, source, kFileTypeFlac, SystemCodePage());
+  if (EndsWithNoCase(path, ".OGG") || EndsWithNoCase(path, ".OGA"))
+    return ReadVorbisTaggedInformation(info, path, source, kFileTypeOggVorbis, SystemCodePage());
   if (EndsWithNoCase(path, ".WAV")) {
     if (source == nullptr) return Fail(info, path);
     ResetInformation(&info);
@@ -489,6 +513,18 @@ WriteOutcome WriteInformationChecked(const tagMusicInformation& info) {
 
 WriteOutcome WriteInformationChecked(const tagMusicInformation& info, FileSystem& files,
                                      const std::optional<FileStamp>& expected) {
+  if (info.FileType == kFileTypeFlac || info.FileType == kFileTypeOggVorbis) {
+    if (!FieldsFit(info)) return WriteOutcome::kFieldTooLong;
+    if (info.LyricText.size() > kMaxLyricText) return WriteOutcome::kLyricTooLong;
+    const bool flac = info.FileType == kFileTypeFlac;
+    return RewriteFileSafely(
+        files, info.FilePath,
+        [&](ByteSource& file, FileRewrite* rewrite) {
+          return flac ? PlanFlacRewrite(info, file, rewrite, SystemCodePage())
+                      : PlanOggVorbisRewrite(info, file, rewrite, SystemCodePage());
+        },
+        expected);
+  }
   if (info.FileType != kFileTypeMpeg && info.FileType != kFileTypeS6 && info.FileType != kFileTypeS7) {
     return WriteOutcome::kNotSupported;
   }

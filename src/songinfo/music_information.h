@@ -86,6 +86,10 @@ int ReadTagInformation(tagMusicInformation& info, const std::string& path, ByteS
 // Fills the empty fields and an empty lyric from the file's ID3v2 tag.
 void FillFromId3v2(tagMusicInformation& info, ByteSource& source, const CodePage& codePage);
 int ReadVqfInformation(tagMusicInformation& info, const std::string& path, ByteSource* source);
+// FLAC (kind ftFlac) and Ogg Vorbis (ftOggVorbis): their Vorbis comments, and
+// PlayTime from the exact length the file states.
+int ReadVorbisTaggedInformation(tagMusicInformation& info, const std::string& path, ByteSource* source, int32_t kind,
+                                const CodePage& codePage);
 // Chooses the reader by the path's ending, as ReadInformation does.
 int ReadInformationFrom(tagMusicInformation& info, const std::string& path, ByteSource* source,
                         ReadProblem* problem = nullptr);

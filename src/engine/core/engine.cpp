@@ -9,6 +9,7 @@
 #include "engine/core/file_source.h"
 #include "engine/core/length_scan.h"
 #include "engine/core/session.h"
+#include "engine/decode/ogg_vorbis_decoder.h"
 
 namespace melodeck::engine {
 namespace {
@@ -198,14 +199,15 @@ void Engine::CloseSong() {
 
 void Engine::PublishStreamInfo(const decode::StreamInfo& info, decode::Container container) {
   AtomicStreamInfo& si = vars_.stream_info;
-  // Kind: 1 MPEG audio, 2 PCM wave, 3 FLAC. ChannelMode: 0 stereo, 1 mono, 2 joint stereo,
-  // 3 dual channel (the player only tells mono from the rest).
+  // Kind: 1 MPEG audio, 2 PCM wave, 3 FLAC, 4 Ogg Vorbis. ChannelMode: 0 stereo, 1 mono,
+  // 2 joint stereo, 3 dual channel (the player only tells mono from the rest).
   const bool mpeg = container == decode::Container::kMpeg;
   int kind = 1;
   switch (container) {
     case decode::Container::kMpeg: kind = 1; break;
     case decode::Container::kWav: kind = 2; break;
     case decode::Container::kFlac: kind = 3; break;
+    case decode::Container::kOggVorbis: kind = 4; break;
   }
   si.kind.store(kind);
   si.mpeg_version.store(mpeg ? info.mpeg_version : 0);
@@ -240,6 +242,7 @@ bool Engine::Open(const std::string& path) {
     case kFileTypeMpeg: song_.file.container = decode::Container::kMpeg; break;
     case kFileTypeWav: song_.file.container = decode::Container::kWav; break;
     case kFileTypeFlac: song_.file.container = decode::Container::kFlac; break;
+    case kFileTypeOggVorbis: song_.file.container = decode::Container::kOggVorbis; break;
     case kFileTypeS6:
     case kFileTypeS7: {
       std::optional<int64_t> size = ParseMusicDataSize(next_music_data_size_);
@@ -249,7 +252,8 @@ bool Engine::Open(const std::string& path) {
       break;
     }
     default: {
-      // Not told: the first bytes say (RIFF WAV, fLaC), anything else is tried as MPEG audio.
+      // Not told: the first bytes say (RIFF WAV, fLaC, an Ogg Vorbis first page);
+      // anything else is tried as MPEG audio.
       std::unique_ptr<decode::ByteSource> probe = platform_.open_file(path);
       song_.file.container = probe ? decode::SniffContainer(*probe) : decode::Container::kMpeg;
     }

@@ -20,7 +20,7 @@ class ByteSource {
   virtual size_t ReadAt(int64_t offset, void* dst, size_t n) = 0;
 };
 
-enum class Container { kMpeg, kWav, kFlac };
+enum class Container { kMpeg, kWav, kFlac, kOggVorbis };
 
 // The sample rates the engine plays (its resampler, buffers and devices are sized
 // for them); a file declaring another rate is refused when it is opened.
@@ -71,7 +71,7 @@ class AudioDecoder {
   virtual size_t DecodeNative(int32_t* /*out*/, size_t /*max_frames*/) { return 0; }
 };
 
-// Opens MPEG audio (with any ID3v2/ID3v1/APE/lyric/.SH tail tags skipped) or WAV.
+// Opens MPEG audio (with any ID3v2/ID3v1/APE/lyric/.SH tail tags skipped), WAV or Ogg Vorbis.
 // Returns null with a short reason in *error when the data is not playable.
 std::unique_ptr<AudioDecoder> OpenDecoder(std::unique_ptr<ByteSource> source, Container container,
                                           const DecodeOptions& options, std::string* error);
@@ -108,7 +108,8 @@ class MemoryByteSource : public ByteSource {
   size_t size_;
 };
 
-// Picks the container from the first bytes: "RIFF....WAVE" is WAV, "fLaC" FLAC, anything else MPEG.
+// Picks the container from the first bytes: "RIFF....WAVE" is WAV, "fLaC" FLAC, an
+// Ogg page that starts a Vorbis stream Ogg Vorbis, anything else MPEG.
 Container SniffContainer(ByteSource& source);
 
 // Converts decoded samples (full scale 1.0) to 16-bit: rounded to nearest, clipped.

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "engine/decode/audio_decoder.h"
+#include "engine/decode/ogg_vorbis_decoder.h"
 
 namespace melodeck::decode {
 
@@ -66,8 +67,8 @@ size_t MemoryByteSource::ReadAt(int64_t offset, void* dst, size_t n) {
 }
 
 Container SniffContainer(ByteSource& source) {
-  uint8_t head[12] = {};
-  source.ReadAt(0, head, 12);
+  uint8_t head[512] = {};
+  const size_t n = source.ReadAt(0, head, sizeof head);
   // The first four bytes, and where given the four at offset 8.
   struct Magic {
     const char* at0;
@@ -79,7 +80,9 @@ Container SniffContainer(ByteSource& source) {
       {"fLaC", nullptr, Container::kFlac},
   };
   for (const Magic& m : kMagics)
-    if (std::memcmp(head, m.at0, 4) == 0 && (!m.at8 || std::memcmp(head + 8, m.at8, 4) == 0)) return m.container;
+    if (n >= 12 && std::memcmp(head, m.at0, 4) == 0 && (!m.at8 || std::memcmp(head + 8, m.at8, 4) == 0))
+      return m.container;
+  if (StartsOggVorbis(head, n)) return Container::kOggVorbis;
   return Container::kMpeg;
 }
 

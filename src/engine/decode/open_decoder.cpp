@@ -1,6 +1,7 @@
 #include "engine/decode/audio_decoder.h"
 #include "engine/decode/flac_stream.h"
 #include "engine/decode/mpeg_stream.h"
+#include "engine/decode/ogg_vorbis_decoder.h"
 #include "engine/decode/wav_reader.h"
 
 namespace melodeck::decode {
@@ -10,6 +11,7 @@ std::unique_ptr<AudioDecoder> OpenDecoder(std::unique_ptr<ByteSource> source, Co
   switch (container) {
     case Container::kWav: return OpenWavDecoder(std::move(source), options, error);
     case Container::kFlac: return OpenFlacDecoder(std::move(source), options, error);
+    case Container::kOggVorbis: return OpenOggVorbisDecoder(std::move(source), options, error);
     case Container::kMpeg: break;
   }
   return OpenMpegDecoder(std::move(source), options, error);

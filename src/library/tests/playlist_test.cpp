@@ -382,7 +382,7 @@ TEST_F(PlaylistTest, AddingChosenNames) {
   list_.SetPlatform(&platform);
 
   // Empty list: Stop, index -1, NextSong; play starts at the first added row.
-  std::string folder = list_.AddChosenNames({"C:\\Music\\x.mp3", "C:\\Music", "C:\\Music\\y.ogg"}, true, true);
+  std::string folder = list_.AddChosenNames({"C:\\Music\\x.mp3", "C:\\Music", "C:\\Music\\y.opus"}, true, true);
   EXPECT_EQ(Names(), (std::vector<std::string>{"x.mp3", "b.mp3", "c.sh", "a.WAV"}));
   EXPECT_EQ(playback_.calls, (std::vector<std::string>{"Stop", "Index -1", "Next", "Play 0"}));
   EXPECT_EQ(folder, "C:\\Music");

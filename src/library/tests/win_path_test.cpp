@@ -72,8 +72,15 @@ TEST(WinPath, DeviceNamesAndOverlongPathsAreRefused) {
 }
 
 TEST(WinPath, SongAndPlaylistNames) {
-  for (const char* song : {"a.mp3", "A.MP2", "x.Wav", "y.vqf", "z.sh", "C:\\d\\e.SH"}) EXPECT_TRUE(IsSongFile(song)) << song;
-  for (const char* other : {"a.mp4", "sh", "a.pla", "a.shx", "a.m3u"}) EXPECT_FALSE(IsSongFile(other)) << other;
+  // By the extension after the last dot of the name: five letters count as three do.
+  for (const char* song : {"a.mp3", "A.MP2", "x.Wav", "y.vqf", "z.sh", "C:\\d\\e.SH", ".mp3", "a.b.mp3", "x.FLAC",
+                           "x.flac", "C:\\m.v2\\s.Ogg", "t.oga"})
+    EXPECT_TRUE(IsSongFile(song)) << song;
+  for (const char* other : {"a.mp4", "sh", "a.pla", "a.shx", "a.m3u", "aflac", "a.flacx", "a.ogg.txt",
+                            "C:\\d.mp3\\file", "d.flac/", "mp3", ""})
+    EXPECT_FALSE(IsSongFile(other)) << other;
+  EXPECT_EQ(FileExtension("C:\\a.b\\Song.FlAc"), "FLAC");
+  EXPECT_EQ(FileExtension("C:\\a.b\\Song"), "");
   EXPECT_TRUE(IsPlaylistFile("x.PLA"));
   EXPECT_TRUE(IsPlaylistFile("x.m3u"));
   EXPECT_TRUE(IsPlaylistFile("x.m3u8"));

@@ -77,7 +77,11 @@ TEST(CommandLineFile, EndingDecidesSongPlaylistOrNothing) {
       {"/C", CommandLineFile::kNothing},
       {"", CommandLineFile::kNothing},
       {"A.MP3 ", CommandLineFile::kNothing},
-      {"A.OGG", CommandLineFile::kNothing},
+      {"C:\\MUSIC\\A.FLAC", CommandLineFile::kSong},
+      {"a.ogg", CommandLineFile::kSong},
+      {"a.Oga", CommandLineFile::kSong},
+      {"a.flac.txt", CommandLineFile::kNothing},
+      {"A.OPUS", CommandLineFile::kNothing},
       {"MP3", CommandLineFile::kNothing},
   };
   for (const Case& c : cases) EXPECT_EQ(c.kind, ClassifyCommandLineFile(c.name)) << c.name;

@@ -88,7 +88,7 @@ TEST(MusicInformation, ResetCopyAndKind) {
   struct Case { const char* path; int type; const char* name; };
   for (const Case& c : {Case{"C:\\Music\\a.sh", 2, "a.sh"}, Case{"C:\\Music\\B.Mp3", 1, "B.Mp3"},
                         Case{"x.mp2", 1, "x.mp2"}, Case{"D:song.WAV", 4, "song.WAV"},
-                        Case{"\\\\srv\\share\\v.vqf", 5, "v.vqf"}, Case{"C:\\a.ogg", -1, "a.ogg"},
+                        Case{"\\\\srv\\share\\v.vqf", 5, "v.vqf"}, Case{"C:\\a.ogg", 7, "a.ogg"}, Case{"C:\\a.FLAC", 6, "a.FLAC"}, Case{"C:\\a.opus", -1, "a.opus"},
                         Case{"C:\\dir.sh\\file", -1, "file"}, Case{"/tmp/n.mp3", 1, "n.mp3"}}) {
     EXPECT_EQ(KindFromName(info, c.path), 1);
     EXPECT_EQ(info.FileType, c.type) << c.path;

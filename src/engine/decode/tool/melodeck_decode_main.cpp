@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     } else if (si.container == Container::kFlac) {
       std::printf("format: FLAC, %d bits, %d channels\n", si.bits_per_sample, si.source_channels);
     } else {
-      std::printf("format: WAV\n");
+      std::printf("format: %s\n", si.container == Container::kOggVorbis ? "Ogg Vorbis" : "WAV");
     }
     std::printf("rate: %d Hz\nchannels: %d\n", si.sample_rate, si.channels);
     if (si.bitrate) {
