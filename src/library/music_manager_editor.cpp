@@ -147,7 +147,6 @@ void MusicManager::BChangeClick() {
   SyncListFromModel(song_list_, songs_);
   RefreshStatus();
   if (targets.CurrentSong) host_->CurrentSongChanged();
-  RefreshPlaylistViews();
   host_->RefreshLyricViews(true);
 }
 

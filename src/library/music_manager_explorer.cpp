@@ -72,7 +72,6 @@ void MusicManager::BToPlaylistClick() {
   for (int row : SelectedRows(songs_)) {
     if (const tagMusicInformation* entry = songs_.EntryAt(row)) playlist_.AddEntryCopy(*entry);
   }
-  RefreshPlaylistViews();
 }
 
 void MusicManager::BDeleteClick() {

@@ -112,7 +112,6 @@ ShellParts MakePlayerParts() {
   parts.make_playback = [music_manager](UserInterface& ui) -> std::shared_ptr<PlaybackHost> {
     MusicManager* manager = *music_manager;
     if (!manager) return nullptr;
-    manager->SetPlaylistViewsRefresher([&ui] { ui.RefreshPlaylistViews(0); });
     ui.SetSongEditorOpener([manager] { manager->ShowSongEditor(); });
     ui.SetPlaylistSaveDialog([manager] { manager->SavePlaylistDialog(); });
     InterfacePlayback::Hooks hooks;
@@ -155,7 +154,6 @@ ShellParts MakePlayerParts() {
   };
   parts.before_interface_destroyed = [music_manager] {
     if (*music_manager) {
-      (*music_manager)->SetPlaylistViewsRefresher(nullptr);
       (*music_manager)->SetHost(nullptr);
     }
   };

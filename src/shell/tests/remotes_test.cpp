@@ -32,7 +32,6 @@ class RecordingPlayback final : public PlaybackHost {
   void ApplyEndOfSongRule() override {}
   void ApplyStartPosition() override {}
   void PlayEntry(int) override {}
-  void RefreshPlaylistViews(int) override {}
   const tagMusicInformation& CurrentSong() const override { return song; }
   int CurrentIndex() const override { return 0; }
   void SetCurrentSong(const tagMusicInformation&, int) override {}
