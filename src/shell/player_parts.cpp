@@ -4,8 +4,8 @@
 
 #include "config/configuration_form.h"
 #include "config/music_manager_language.h"
-#include "core/interface_playback.h"
-#include "library/music_manager.h"
+#include "core/win32/interface_playback.h"
+#include "library/win32/music_manager.h"
 #include "library/music_manager_host.h"
 #include "shell/command_line.h"
 #include "shell/configuration_wiring.h"

@@ -1,6 +1,6 @@
 // The remote controls on a running main form: the hot-key poll, media keys
 // through real input, application commands and the joystick set-up.
-#include "shell/remotes.h"
+#include "shell/win32/remotes.h"
 
 #include <gtest/gtest.h>
 

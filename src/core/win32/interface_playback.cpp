@@ -1,4 +1,4 @@
-#include "core/interface_playback.h"
+#include "core/win32/interface_playback.h"
 
 #include "skin/win32/skin_button.h"
 

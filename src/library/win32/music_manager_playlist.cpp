@@ -8,7 +8,7 @@
 #include "forms/dialogs.h"
 #include "forms/message_box.h"
 #include "forms/popup_menu.h"
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 #include "settings/settings_store.h"
 
 namespace melodeck {

@@ -1,4 +1,4 @@
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -11,7 +11,7 @@
 #include "forms/dropped_files.h"
 #include "forms/message_box.h"
 #include "forms/program_files.h"
-#include "library/lead_bytes_win.h"
+#include "library/win32/lead_bytes.h"
 #include "library/music_manager_status.h"
 #include "settings/settings_store.h"
 

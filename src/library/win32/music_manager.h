@@ -19,9 +19,9 @@
 #include "library/music_manager_host.h"
 #include "library/music_manager_logic.h"
 #include "library/playlist.h"
-#include "library/playlist_platform_win.h"
+#include "library/win32/playlist_platform.h"
 #include "library/song_folder.h"
-#include "library/song_folder_win.h"
+#include "library/win32/song_folder.h"
 #include "songinfo/lrc.h"
 
 namespace melodeck {

@@ -4,7 +4,7 @@
 
 #include "forms/dialogs.h"
 #include "forms/message_box.h"
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 
 namespace melodeck {
 
