@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config/language_applier.h"
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 
 namespace melodeck::config {
 

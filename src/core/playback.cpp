@@ -63,7 +63,7 @@ void Playback::Play() {
       engine_.Action(paPlay);
       playing_ = 1;
       song_list_play_ = 0;
-      const bool resumed = resume_row_ >= 0 && resume_row_ == current_index_;
+      const bool resumed = resume_row_ >= 0 && resume_row_ == playlist_.CurrentRow();
       resume_row_ = -1;
       if (resumed && resume_seconds_ > 0) {
         engine_.SetFloat(psSeek, resume_seconds_);
@@ -86,13 +86,13 @@ void Playback::Stop() {
   playing_ = 0;
   song_list_play_ = 0;
   const int count = playlist_.Count();
-  if (count > 0 && current_index_ >= 0) {
-    if (current_index_ >= count) current_index_ = count - 1;
-    CopyInformation(&current_song_, playlist_.EntryAt(current_index_));
+  if (count > 0 && playlist_.CurrentRow() >= 0) {
+    if (playlist_.CurrentRow() >= count) playlist_.SetCurrentRow(count - 1);
+    CopyInformation(&current_song_, playlist_.EntryAt(playlist_.CurrentRow()));
   } else {
     ResetInformation(&current_song_);
     current_song_.Title = kIdleSongTitle;
-    current_index_ = 0;
+    playlist_.SetCurrentRow(0);
   }
   views_.ShowSongInfo(current_song_);
   views_.ShowPosition(0, true);
@@ -107,7 +107,7 @@ void Playback::NextSong() {
   if (views_.Shuffle() != 0) {
     index = playlist_.NextShuffleIndex();
   } else {
-    index = current_index_ + 1;
+    index = playlist_.CurrentRow() + 1;
     // Rows removed behind the current one can leave it past the end.
     if (index >= count) index = 0;
   }
@@ -117,13 +117,13 @@ void Playback::NextSong() {
 void Playback::PrevSong() {
   const int count = playlist_.Count();
   if (count == 0) return;
-  int index = current_index_ - 1;
+  int index = playlist_.CurrentRow() - 1;
   if (index < 0 || index >= count) index = count - 1;
   MoveTo(index);
 }
 
 void Playback::MoveTo(int index) {
-  current_index_ = index;
+  playlist_.SetCurrentRow(index);
   tagMusicInformation* row = playlist_.EntryAt(index);
   if (engine_.State() == kStatePlaying) {
     Stop();
@@ -138,12 +138,11 @@ void Playback::MoveTo(int index) {
     playlist_.ShowEntry(index);
     views_.RefreshStatus();
   }
-  views_.RefreshPlaylistViews(0);
 }
 
 void Playback::PlayEntry(int row) {
   if (row < 0 || row >= playlist_.Count()) return;
-  current_index_ = row;
+  playlist_.SetCurrentRow(row);
   LoadSong(playlist_.EntryAt(row));
   // The open left the engine stopped, so this starts the new song.
   Play();
@@ -166,12 +165,11 @@ void Playback::PlayRow(int row) {
     ReadInformation(*entry, path);
     playlist_.ShowEntry(row);
   }
-  current_index_ = row;
+  playlist_.SetCurrentRow(row);
   LoadSong(entry);
   Play();
   playlist_.ShowEntry(row);
   views_.RefreshStatus();
-  views_.RefreshPlaylistViews(0);
   views_.RefreshLyricViews(1, true);
 }
 
@@ -184,7 +182,7 @@ void Playback::ApplyEndOfSongRule() {
   }
   switch (views_.RepeatMode()) {
     case 0:
-      if (playlist_.Count() != current_index_ + 1) {
+      if (playlist_.Count() != playlist_.CurrentRow() + 1) {
         NextSong();
         Play();
       } else {
@@ -209,7 +207,7 @@ void Playback::ApplyStartPosition() {
     Stop();
     return;
   }
-  current_index_ = -1;
+  playlist_.SetCurrentRow(-1);
   NextSong();
 }
 
@@ -227,14 +225,15 @@ void Playback::ResumeAt(int row, float seconds) {
 }
 
 PlaybackHost::Place Playback::PlaceToResume() const {
-  if (playlist_.Count() == 0 || current_index_ < 0 || current_index_ >= playlist_.Count()) return {};
-  if (engine_.State() != kStateStopped) return {current_index_, engine_.Position()};
-  return {current_index_, resume_row_ == current_index_ ? resume_seconds_ : 0.0f};
+  const int row = playlist_.CurrentRow();
+  if (playlist_.Count() == 0 || row < 0 || row >= playlist_.Count()) return {};
+  if (engine_.State() != kStateStopped) return {row, engine_.Position()};
+  return {row, resume_row_ == row ? resume_seconds_ : 0.0f};
 }
 
 void Playback::SetCurrentSong(const tagMusicInformation& song, int index) {
   CopyInformation(&current_song_, &song);
-  current_index_ = index;
+  playlist_.SetCurrentRow(index);
 }
 
 void Playback::ReloadCurrentSong() {

@@ -54,7 +54,6 @@ class PlaybackViews {
   virtual void ShowPosition(float /*seconds*/, bool /*sliders*/) {}
   virtual void ShowWaveIdle() {}
   virtual void RefreshLyricViews(int /*mode*/, bool /*reset*/) {}
-  virtual void RefreshPlaylistViews(int /*flag*/) {}
   // The Music Manager's status line.
   virtual void RefreshStatus() {}
   // After each load: what of the song's timed lyric had to be cut (usually nothing).
@@ -93,12 +92,11 @@ class Playback final : public PlaybackHost, public PlaybackControl {
   void ApplyStartPosition() override;
   void ResumeAt(int row, float seconds) override;
   Place PlaceToResume() const override;
-  void RefreshPlaylistViews(int flag) override { views_.RefreshPlaylistViews(flag); }
 
   // PlaybackControl: what the playlist's add and remove commands use.
   bool IsStopped() override { return engine_.State() == kStateStopped; }
   void ResetCurrentSong() override { ResetInformation(&current_song_); }
-  void SetCurrentIndex(int index) override { current_index_ = index; }
+  void SetCurrentIndex(int index) override { playlist_.SetCurrentRow(index); }
 
   // A song started from the explorer's song list plays (cleared by Stop and
   // by Play from stopped).
@@ -106,7 +104,7 @@ class Playback final : public PlaybackHost, public PlaybackControl {
   bool SongListPlay() const { return song_list_play_ != 0; }
 
   const tagMusicInformation& CurrentSong() const override { return current_song_; }
-  int CurrentIndex() const override { return current_index_; }
+  int CurrentIndex() const override { return playlist_.CurrentRow(); }
   // The song editor's record reaches the player: when record.FilePath names
   // the current song (letters without regard to case, double-byte characters
   // as they are), the current song takes the whole record (keeping its
@@ -127,7 +125,6 @@ class Playback final : public PlaybackHost, public PlaybackControl {
   Playlist& playlist_;
   PlaybackViews& views_;
   tagMusicInformation current_song_;
-  int current_index_ = 0;
   int playing_ = 0;
   int song_list_play_ = 0;
   // A resumed row starts its first Play here (seconds); -1: no row waits.

@@ -45,7 +45,6 @@ class PlaybackHost {
   virtual void Stop() = 0;
   virtual void NextSong() = 0;
   virtual void PrevSong() = 0;
-  virtual void RefreshPlaylistViews(int flag) = 0;
 
   // Skins applied again: the old interface's song and its playlist row are
   // carried over to the new one's playback, which then loads the song and

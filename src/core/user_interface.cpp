@@ -110,6 +110,18 @@ class UserInterface::SkinBridge : public skin::SkinHost {
   void ClearPlaylistSelection() override { ui_.ClearRowSelection(); }
   int MovePlaylistSelection(int step) override { return ui_.MoveSelectedRows(step); }
   int CurrentPlaylistRow() const override { return ui_.playback_ ? ui_.playback_->CurrentIndex() : -1; }
+  void FollowPlaylist(skin::PlaylistFollower& follower) override { ui_.playlist_followers_.push_back(&follower); }
+  void StopFollowingPlaylist(skin::PlaylistFollower& follower) override {
+    auto& followers = ui_.playlist_followers_;
+    followers.erase(std::remove(followers.begin(), followers.end(), &follower), followers.end());
+  }
+  void HoldPlaylistChanges(bool hold) override {
+    if (hold && ui_.playlist_) {
+      ui_.held_playlist_changes_.emplace(*ui_.playlist_);
+    } else if (!hold) {
+      ui_.held_playlist_changes_.reset();
+    }
+  }
   void PlayPlaylistRow(int row) override {
     if (ui_.row_player_ && row >= 0 && row < ui_.RowCount()) ui_.row_player_(row);
   }
@@ -122,7 +134,10 @@ class UserInterface::SkinBridge : public skin::SkinHost {
   UserInterface& ui_;
 };
 
-UserInterface::~UserInterface() { Shutdown(); }
+UserInterface::~UserInterface() {
+  Shutdown();
+  SetPlaylist(nullptr);
+}
 
 bool UserInterface::LoadSkins() {
   if (MainWindow()) return true;
@@ -317,18 +332,45 @@ void UserInterface::ShowSongInfo(const tagMusicInformation& song) {
   if (const PlayerStreamInfo* stream = engine_.Loaded() ? engine_.StreamInfo() : nullptr) text.stream = *stream;
   shown_song_ = std::move(text);
   if (skins_) skin::ShowSongInDisplays(*skins_, &*shown_song_);
+  ShowCaption();
+}
+
+void UserInterface::ShowCaption() {
+  if (!shown_song_) return;
   if (skin::SkinWindow* main = MainWindow()) {
-    SetWindowTextA(main->window(), SongCaption(song, playlist_ ? playlist_->Count() : 0).c_str());
+    SetWindowTextA(main->window(), SongCaption(shown_record_, playlist_ ? playlist_->Count() : 0).c_str());
   }
+}
+
+void UserInterface::SetPlaylist(Playlist* playlist) {
+  held_playlist_changes_.reset();
+  if (playlist_) playlist_->Unsubscribe(*this);
+  playlist_ = playlist;
+  if (playlist_) playlist_->Subscribe(*this);
+}
+
+void UserInterface::RowsInserted(int /*first*/, int /*count*/) {
+  ShowCaption();
+  TellPlaylistFollowers();
+}
+
+void UserInterface::RowsRemoved(int /*first*/, int /*count*/) {
+  ShowCaption();
+  TellPlaylistFollowers();
+}
+
+void UserInterface::RowsChanged(int /*first*/, int /*count*/) { TellPlaylistFollowers(); }
+void UserInterface::CurrentRowChanged(int /*row*/) { TellPlaylistFollowers(); }
+void UserInterface::SelectionChanged() { TellPlaylistFollowers(); }
+
+void UserInterface::TellPlaylistFollowers() {
+  // A copy: a view may go while it is told.
+  const std::vector<skin::PlaylistFollower*> followers = playlist_followers_;
+  for (skin::PlaylistFollower* follower : followers) follower->PlaylistChanged();
 }
 
 void UserInterface::ShowHelpText(const std::string& text) {
   if (skins_) skin::ShowTextInDisplays(*skins_, text);
-}
-
-void UserInterface::RefreshPlaylistViews(int /*flag*/) {
-  // Every view reads its rows again, so both flags draw the same.
-  if (skins_) skins_->RefreshPlaylistViews();
 }
 
 void UserInterface::RefreshLyricViews(int mode, bool reset) {
@@ -377,8 +419,7 @@ void UserInterface::UnselectRow(int row) {
 
 void UserInterface::SelectAllRows() {
   if (!playlist_) return;
-  for (int row = 0; row < playlist_->Count(); ++row) playlist_->SetSelected(row, true);
-  RefreshPlaylistViews(0);
+  playlist_->SelectAll();
 }
 
 void UserInterface::ClearRowSelection() {

@@ -38,7 +38,7 @@ struct InterfaceFailure {
   std::string caption;
 };
 
-class UserInterface {
+class UserInterface final : private PlaylistObserver {
  public:
   // Shown (caption "MELODECK") when no skin made a main window; the program ends.
   static constexpr const char* kNoSkinText = "Can't Find UI.TXT File!";
@@ -94,8 +94,9 @@ class UserInterface {
   // The command bus of menus, hot keys, buttons and sliders.
   void BroadcastCommand(bool run, const std::string& name, uint32_t value, int state);
 
-  // The Music Manager's playlist (borrowed; null while there is none).
-  void SetPlaylist(Playlist* playlist) { playlist_ = playlist; }
+  // The Music Manager's playlist (borrowed; null while there is none). The
+  // skin's playlist views and the main window's caption follow it.
+  void SetPlaylist(Playlist* playlist);
   Playlist* PlaylistModel() const { return playlist_; }
 
   // Text displays show the song; the main window's caption follows it.
@@ -103,9 +104,7 @@ class UserInterface {
   // The song shown last, as the text displays show it; null before any.
   const skin::SongText* ShownSong() const { return shown_song_ ? &*shown_song_ : nullptr; }
   void ShowHelpText(const std::string& text);
-  // Views that follow the playlist, the lyrics and the position; the skin
-  // kinds that take part register as they come.
-  void RefreshPlaylistViews(int flag);
+  // Views that follow the lyrics and the position.
   void RefreshLyricViews(int mode, bool reset);
   // Time displays and, with `sliders`, the shown POSITION sliders.
   void ShowPosition(float seconds, bool sliders);
@@ -178,6 +177,16 @@ class UserInterface {
   class SkinBridge;
   friend class SkinBridge;
 
+  // PlaylistObserver: the skin's playlist views follow every change; the
+  // caption follows the row count (the welcome text of an empty list).
+  void RowsInserted(int first, int count) override;
+  void RowsRemoved(int first, int count) override;
+  void RowsChanged(int first, int count) override;
+  void CurrentRowChanged(int row) override;
+  void SelectionChanged() override;
+  void TellPlaylistFollowers();
+  void ShowCaption();
+
   EngineBinding engine_;
   std::string program_directory_;
   std::string help_directory_;
@@ -195,6 +204,9 @@ class UserInterface {
   std::array<CommandHandler, skin::kCommandCount> command_handlers_;
   MenuHandler menu_handler_;
   Playlist* playlist_ = nullptr;
+  std::vector<skin::PlaylistFollower*> playlist_followers_;
+  // A skin view's mouse selection in progress: told once, when it ends.
+  std::optional<Playlist::Batch> held_playlist_changes_;
   std::optional<skin::SongText> shown_song_;
   tagMusicInformation shown_record_;
   // Why a wave display's plug-in could not be loaded; the program ends.

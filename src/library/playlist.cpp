@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -141,29 +142,82 @@ std::string FormatPlayTime(float seconds) {
 
 // ---- change notification -----------------------------------------------
 
-// Nested operations tell the listeners once, when the outermost one ends.
-class Playlist::ChangeScope {
- public:
-  explicit ChangeScope(Playlist& list) : list_(list) { ++list_.change_depth_; }
-  ~ChangeScope() {
-    if (--list_.change_depth_ != 0) return;
-    if (list_.changed_) {
-      list_.changed_ = false;
-      if (list_.listener_ != nullptr) {
-        list_.listener_->RowsChanged();
-        list_.listener_->StatusChanged();
-        list_.listener_->RefreshPlaylistViews();
+Playlist::Batch::Batch(Playlist& list) : list_(list) { ++list_.change_depth_; }
+
+Playlist::Batch::~Batch() {
+  if (--list_.change_depth_ != 0) return;
+  list_.TellObservers();
+  if (std::exchange(list_.changed_, false) && list_.listener_ != nullptr) list_.listener_->StatusChanged();
+  int leftOut = std::exchange(list_.left_out_, 0);
+  if (leftOut > 0 && list_.listener_ != nullptr) list_.listener_->RowsLeftOut(leftOut);
+}
+
+void Playlist::Subscribe(PlaylistObserver& observer) { observers_.push_back(&observer); }
+
+void Playlist::Unsubscribe(PlaylistObserver& observer) {
+  auto found = std::find(observers_.begin(), observers_.end(), &observer);
+  if (found != observers_.end()) observers_.erase(found);
+}
+
+// Runs of the same change are told as one: a thousand added files are one insertion.
+void Playlist::Note(ChangeKind kind, int first, int count) {
+  changed_ = true;
+  if (count <= 0) return;
+  if (!pending_.empty()) {
+    Change& last = pending_.back();
+    const int end = last.first + last.count;
+    if (kind == ChangeKind::kInserted && last.kind == kind && first == end) {
+      last.count += count;
+      return;
+    }
+    if (kind == ChangeKind::kRemoved && last.kind == kind && (first == last.first || first + count == last.first)) {
+      last.first = first;
+      last.count += count;
+      return;
+    }
+    if (kind == ChangeKind::kChanged && (last.kind == ChangeKind::kChanged || last.kind == ChangeKind::kInserted) &&
+        first >= last.first && first + count <= end) {
+      return;  // already told as inserted or changed
+    }
+    if (kind == ChangeKind::kChanged && last.kind == kind && first <= end && first + count >= last.first) {
+      const int merged_end = std::max(end, first + count);
+      last.first = std::min(last.first, first);
+      last.count = merged_end - last.first;
+      return;
+    }
+  }
+  pending_.push_back(Change{kind, first, count});
+}
+
+void Playlist::TellObservers() {
+  std::vector<Change> changes = std::exchange(pending_, {});
+  const bool current = std::exchange(current_changed_, false);
+  const bool selection = std::exchange(selection_changed_, false);
+  if (changes.empty() && !current && !selection) return;
+  // A copy: an observer may unsubscribe while it is told.
+  const std::vector<PlaylistObserver*> observers = observers_;
+  for (const Change& change : changes) {
+    for (PlaylistObserver* observer : observers) {
+      switch (change.kind) {
+        case ChangeKind::kInserted:
+          observer->RowsInserted(change.first, change.count);
+          break;
+        case ChangeKind::kRemoved:
+          observer->RowsRemoved(change.first, change.count);
+          break;
+        case ChangeKind::kChanged:
+          observer->RowsChanged(change.first, change.count);
+          break;
       }
     }
-    int leftOut = std::exchange(list_.left_out_, 0);
-    if (leftOut > 0 && list_.listener_ != nullptr) list_.listener_->RowsLeftOut(leftOut);
   }
-  ChangeScope(const ChangeScope&) = delete;
-  ChangeScope& operator=(const ChangeScope&) = delete;
-
- private:
-  Playlist& list_;
-};
+  if (current) {
+    for (PlaylistObserver* observer : observers) observer->CurrentRowChanged(current_row_);
+  }
+  if (selection) {
+    for (PlaylistObserver* observer : observers) observer->SelectionChanged();
+  }
+}
 
 // One load reads each playlist file once, however often it is listed, and
 // tells the lines it skipped once, when the outermost read ends.
@@ -218,7 +272,7 @@ tagMusicInformation* Playlist::AddFile(const std::string& path) {
   row.Entry = std::make_unique<tagMusicInformation>();
   tagMusicInformation* entry = row.Entry.get();
   rows_.push_back(std::move(row));
-  changed_ = true;
+  Note(ChangeKind::kInserted, Count() - 1, 1);
   if (auto_read_) {
     ReadProblem problem;
     ReadInformation(*entry, path, &problem);
@@ -240,13 +294,14 @@ tagMusicInformation* Playlist::AddEntryCopy(const tagMusicInformation& source) {
   row.Entry = std::make_unique<tagMusicInformation>(source);
   tagMusicInformation* entry = row.Entry.get();
   rows_.push_back(std::move(row));
-  changed_ = true;
+  Note(ChangeKind::kInserted, Count() - 1, 1);
   ShowEntry(Count() - 1);
   return entry;
 }
 
 void Playlist::ShowEntry(int index) {
   if (index < 0 || index >= Count()) return;
+  ChangeScope scope(*this);
   PlaylistRow& row = rows_[static_cast<size_t>(index)];
   const tagMusicInformation& info = *row.Entry;
   if (info.FileType >= kFileTypeUnreadable && info.FileType <= kFileTypeVqf) row.Icon = info.FileType;
@@ -264,11 +319,7 @@ void Playlist::ShowEntry(int index) {
       row.SubItems[5] = FormatGeneralFloat(info.Speed, separator);
     }
   }
-  if (change_depth_ > 0) {
-    changed_ = true;
-  } else if (listener_ != nullptr) {
-    listener_->RowsChanged();
-  }
+  Note(ChangeKind::kChanged, index, 1);
 }
 
 void Playlist::AddName(const std::string& name) {
@@ -303,7 +354,6 @@ std::string Playlist::AddChosenNames(const std::vector<std::string>& names, bool
     AfterAdding(before);
     if (play && Count() != before && playback_ != nullptr) playback_->PlayEntry(before);
   }
-  if (listener_ != nullptr) listener_->RefreshPlaylistViews();
   return names.empty() ? std::string() : ExtractFileDir(names.front());
 }
 
@@ -316,7 +366,6 @@ void Playlist::AddChosenDirectory(const std::string& directory, bool play, bool 
     AfterAdding(before);
     if (play && Count() != before && playback_ != nullptr) playback_->PlayEntry(before);
   }
-  if (listener_ != nullptr) listener_->RefreshPlaylistViews();
 }
 
 void Playlist::AddDroppedNames(const std::vector<std::string>& names, bool clear) {
@@ -330,7 +379,6 @@ void Playlist::AddDroppedNames(const std::vector<std::string>& names, bool clear
     }
     AfterAdding(before);
   }
-  if (listener_ != nullptr) listener_->RefreshPlaylistViews();
 }
 
 void Playlist::AddDroppedOnSkin(const std::vector<std::string>& names, bool shiftHeld) {
@@ -365,13 +413,14 @@ void Playlist::RemoveAt(int index) {
   if (index < 0 || index >= Count()) return;
   ChangeScope scope(*this);
   rows_.erase(rows_.begin() + index);
-  changed_ = true;
+  Note(ChangeKind::kRemoved, index, 1);
 }
 
 void Playlist::RemoveAll() {
   ChangeScope scope(*this);
+  const int count = Count();
   rows_.clear();
-  changed_ = true;
+  Note(ChangeKind::kRemoved, 0, count);
 }
 
 void Playlist::RemoveAllCommand() {
@@ -391,13 +440,25 @@ void Playlist::RemoveSelected() {
   {
     ChangeScope scope(*this);
     int first = FirstSelected();
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const PlaylistRow& r) { return r.Selected; }),
-                rows_.end());
+    // From the end, so each run's place is where it stood when it went.
+    for (int end = Count(); end > 0;) {
+      if (!rows_[static_cast<size_t>(end - 1)].Selected) {
+        --end;
+        continue;
+      }
+      int start = end - 1;
+      while (start > 0 && rows_[static_cast<size_t>(start - 1)].Selected) --start;
+      rows_.erase(rows_.begin() + start, rows_.begin() + end);
+      Note(ChangeKind::kRemoved, start, end - start);
+      end = start;
+    }
     changed_ = true;
-    if (!rows_.empty() && first >= 0) rows_[static_cast<size_t>(std::min(first, Count() - 1))].Selected = true;
+    if (!rows_.empty() && first >= 0) {
+      rows_[static_cast<size_t>(std::min(first, Count() - 1))].Selected = true;
+      selection_changed_ = true;
+    }
     StopWhenStoppedOrEmpty();
   }
-  if (listener_ != nullptr) listener_->RefreshPlaylistViews();
 }
 
 void Playlist::RemoveDeadLinks() {
@@ -412,20 +473,34 @@ void Playlist::RemoveDeadLinks() {
     }
     StopWhenStoppedOrEmpty();
   }
-  if (listener_ != nullptr) listener_->RefreshPlaylistViews();
 }
 
 // ---- selection and moving ----------------------------------------------
 
 void Playlist::SetSelected(int row, bool selected) {
-  if (row < 0 || row >= Count()) return;
+  if (row < 0 || row >= Count() || rows_[static_cast<size_t>(row)].Selected == selected) return;
+  ChangeScope scope(*this);
   rows_[static_cast<size_t>(row)].Selected = selected;
+  selection_changed_ = true;
 }
 
 bool Playlist::IsSelected(int row) const { return row >= 0 && row < Count() && rows_[static_cast<size_t>(row)].Selected; }
 
 void Playlist::ClearSelection() {
-  for (PlaylistRow& row : rows_) row.Selected = false;
+  ChangeScope scope(*this);
+  for (int row = 0; row < Count(); ++row) SetSelected(row, false);
+}
+
+void Playlist::SelectAll() {
+  ChangeScope scope(*this);
+  for (int row = 0; row < Count(); ++row) SetSelected(row, true);
+}
+
+void Playlist::SetCurrentRow(int row) {
+  if (row == current_row_) return;
+  ChangeScope scope(*this);
+  current_row_ = row;
+  current_changed_ = true;
 }
 
 int Playlist::FirstSelected() const {
@@ -443,7 +518,8 @@ int Playlist::SwapWith(int a, int b) {
   std::swap(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(target)]);
   rows_[static_cast<size_t>(target)].Selected = true;
   rows_[static_cast<size_t>(a)].Selected = false;
-  changed_ = true;
+  Note(ChangeKind::kChanged, std::min(a, target), std::abs(b) + 1);
+  selection_changed_ = true;
   return 1;
 }
 
@@ -526,7 +602,8 @@ void Playlist::SortBy(int column) {
     sorted.reserve(rows_.size());
     for (size_t i : order) sorted.push_back(std::move(rows_[i]));
     rows_ = std::move(sorted);
-    changed_ = true;
+    Note(ChangeKind::kChanged, 0, Count());
+    selection_changed_ = true;
   }
   if (listener_ != nullptr) listener_->RefreshLyricViews();
 }

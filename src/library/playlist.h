@@ -1,8 +1,9 @@
 // The playlist: up to 1024 rows, each owning its song information record,
 // with selection flags, the texts and icon the list views show, every editing
 // operation, the .PLA/.M3U/HISTORY.PLA files and the shuffle order.
-// It knows no list control: views follow it through PlaylistListener, the
-// playback control answers through PlaybackControl, and what only Windows can do
+// It knows no list control: views subscribe as PlaylistObserver and are told
+// what changed, its owner hears prompts through PlaylistListener, the playback
+// control answers through PlaybackControl, and what only Windows can do
 // (current directory, folder listing, locale rules) sits behind PlaylistPlatform.
 #pragma once
 
@@ -46,13 +47,29 @@ struct PlaylistRow {
   int Icon = -1;                                      // -1 until a kind is known
 };
 
-// Told after the rows change; every call has an empty default.
+// What changed, told to every subscriber once the operation that changed it
+// has ended (nested operations end with the outermost), in the order it
+// happened: row changes first, then the current row, then the selection.
+// Every call has an empty default.
+class PlaylistObserver {
+ public:
+  virtual void RowsInserted(int /*first*/, int /*count*/) {}
+  virtual void RowsRemoved(int /*first*/, int /*count*/) {}
+  // Texts, records or order of rows that stayed in the list.
+  virtual void RowsChanged(int /*first*/, int /*count*/) {}
+  virtual void CurrentRowChanged(int /*row*/) {}
+  virtual void SelectionChanged() {}
+
+ protected:
+  ~PlaylistObserver() = default;
+};
+
+// The owner's prompts: what the list asks of the window that shows it beyond
+// redrawing. Every call has an empty default.
 class PlaylistListener {
  public:
   virtual ~PlaylistListener() = default;
-  virtual void RowsChanged() {}           // rows added, removed, moved or re-texted: list views redraw
   virtual void StatusChanged() {}         // the song count of the status bar
-  virtual void RefreshPlaylistViews() {}  // the skin's playlist views
   virtual void RefreshLyricViews() {}     // after sorting
   virtual void ScrollIntoView(int /*row*/) {}
   virtual void ScrollByPage(int /*direction*/) {}  // -1 up, +1 down: the list's height less one line
@@ -142,6 +159,9 @@ class Playlist {
   // Borrowed; null restores the portable platform / no listener / no playback.
   void SetPlatform(PlaylistPlatform* platform);
   void SetListener(PlaylistListener* listener) { listener_ = listener; }
+  // Borrowed until unsubscribed; subscribing twice tells twice.
+  void Subscribe(PlaylistObserver& observer);
+  void Unsubscribe(PlaylistObserver& observer);
   void SetPlayback(PlaybackControl* playback) { playback_ = playback; }
   PlaylistPlatform& Platform() { return *platform_; }
 
@@ -177,7 +197,25 @@ class Playlist {
   void SetSelected(int row, bool selected);
   bool IsSelected(int row) const;
   void ClearSelection();
+  void SelectAll();
   int FirstSelected() const;
+
+  // The row of the song the player has loaded (-1 before the first, or while
+  // moving on); it stays a number when rows move, as a song list's index does.
+  int CurrentRow() const { return current_row_; }
+  void SetCurrentRow(int row);
+
+  // Changes made while a batch lives are told once, when the outermost ends.
+  class Batch {
+   public:
+    explicit Batch(Playlist& list);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Playlist& list_;
+  };
 
   // Empties, then reads as PLA when the upper-cased path contains ".PLA" and
   // as M3U when it contains ".M3U".
@@ -216,9 +254,17 @@ class Playlist {
   int NextShuffleIndex();
 
  private:
-  class ChangeScope;
+  using ChangeScope = Batch;
   class LoadScope;
   bool ReadPlaylistText(const std::string& path, std::string* text);
+  enum class ChangeKind { kInserted, kRemoved, kChanged };
+  struct Change {
+    ChangeKind kind;
+    int first;
+    int count;
+  };
+  void Note(ChangeKind kind, int first, int count);
+  void TellObservers();
   void AddName(const std::string& name);
   void AfterAdding(int countBefore);
   void StopWhenStoppedOrEmpty();
@@ -244,7 +290,12 @@ class Playlist {
   };
   PlaylistLoad load_;
   int change_depth_ = 0;
-  bool changed_ = false;
+  bool changed_ = false;  // any operation that may change rows: the status is told
+  std::vector<PlaylistObserver*> observers_;
+  std::vector<Change> pending_;
+  bool selection_changed_ = false;
+  bool current_changed_ = false;
+  int current_row_ = 0;
   int left_out_ = 0;
 
   std::array<int, kMaxPlaylistRows> shuffle_{};

@@ -1,6 +1,6 @@
 #include "shell/configuration_wiring.h"
 
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 #include "settings/settings_store.h"
 
 namespace melodeck::shell {

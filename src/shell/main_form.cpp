@@ -202,7 +202,6 @@ void MainForm::CommandLineReceived() {
   }
   if (!playback_) return;
   if (playback_->EngineState() == kStateStopped) playback_->Stop();
-  playback_->RefreshPlaylistViews(1);
 }
 
 void MainForm::FormDestroy() {

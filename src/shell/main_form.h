@@ -11,7 +11,7 @@
 #include "forms/timer.h"
 #include "forms/window.h"
 #include "shell/control_menus.h"
-#include "shell/remotes.h"
+#include "shell/win32/remotes.h"
 #include "shell/shell_parts.h"
 
 namespace melodeck::shell {

@@ -4,8 +4,8 @@
 
 #include "config/configuration_form.h"
 #include "config/music_manager_language.h"
-#include "core/interface_playback.h"
-#include "library/music_manager.h"
+#include "core/win32/interface_playback.h"
+#include "library/win32/music_manager.h"
 #include "library/music_manager_host.h"
 #include "shell/command_line.h"
 #include "shell/configuration_wiring.h"
@@ -114,7 +114,6 @@ ShellParts MakePlayerParts() {
   parts.make_playback = [music_manager](UserInterface& ui) -> std::shared_ptr<PlaybackHost> {
     MusicManager* manager = *music_manager;
     if (!manager) return nullptr;
-    manager->SetPlaylistViewsRefresher([&ui] { ui.RefreshPlaylistViews(0); });
     ui.SetSongEditorOpener([manager] { manager->ShowSongEditor(); });
     ui.SetPlaylistSaveDialog([manager] { manager->SavePlaylistDialog(); });
     InterfacePlayback::Hooks hooks;
@@ -157,7 +156,6 @@ ShellParts MakePlayerParts() {
   };
   parts.before_interface_destroyed = [music_manager] {
     if (*music_manager) {
-      (*music_manager)->SetPlaylistViewsRefresher(nullptr);
       (*music_manager)->SetHost(nullptr);
     }
   };

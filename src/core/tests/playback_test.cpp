@@ -77,14 +77,15 @@ class FakeEngine : public PlaybackEngine {
   std::vector<std::string> log;
 };
 
-struct RecordingViews : PlaybackViews {
+struct RecordingViews : PlaybackViews, PlaylistObserver {
   int RepeatMode() const override { return repeat; }
   int Shuffle() const override { return shuffle; }
   bool AutoRead() const override { return auto_read; }
   void ShowSongInfo(const tagMusicInformation& song) override { shown.push_back(song.Title); }
   void ShowPosition(float seconds, bool sliders) override { positions.push_back({seconds, sliders}); }
   void RefreshStatus() override { ++status; }
-  void RefreshPlaylistViews(int flag) override { playlist_views.push_back(flag); }
+  // The playlist's views are told the new current row by the playlist itself.
+  void CurrentRowChanged(int row) override { current_rows_told.push_back(row); }
   void RefreshLyricViews(int mode, bool reset) override { lyric_views.push_back({mode, reset}); }
   void LyricLoaded(const tagMusicInformation& song, const LyricCuts& cuts) override {
     lyric_cuts.push_back({song.FileName, cuts.Lines});
@@ -96,7 +97,7 @@ struct RecordingViews : PlaybackViews {
   bool auto_read = true;
   std::vector<std::string> shown;
   std::vector<std::pair<float, bool>> positions;
-  std::vector<int> playlist_views;
+  std::vector<int> current_rows_told;
   int status = 0;
 };
 
@@ -106,7 +107,10 @@ struct FixedTick : PlaylistPlatform {
 
 class PlaybackTest : public ::testing::Test {
  protected:
-  PlaybackTest() { list_.SetPlatform(&platform_); }
+  PlaybackTest() {
+    list_.SetPlatform(&platform_);
+    list_.Subscribe(views_);
+  }
 
   // Rows named "song0" ... with files C:\M\0.MP3 ...; all playable unless listed.
   void AddRows(int count, std::set<int> unreadable = {}) {
@@ -323,7 +327,7 @@ TEST_F(PlaybackTest, NextAndPrevPlayOnlyWhenSomethingWasPlaying) {
     if (c.engine_state == kStateStopped) playback_.Stop();
     ASSERT_EQ(c.engine_state, engine_.state);
     list_.EntryAt(c.to)->PlayTime = 0;
-    views_.playlist_views.clear();
+    views_.current_rows_told.clear();
     int status = views_.status;
 
     if (c.prev) {
@@ -338,7 +342,7 @@ TEST_F(PlaybackTest, NextAndPrevPlayOnlyWhenSomethingWasPlaying) {
     EXPECT_EQ("song" + std::to_string(c.to), playback_.CurrentSong().Title);
     EXPECT_FLOAT_EQ(10.0f + static_cast<float>(c.to), list_.EntryAt(c.to)->PlayTime);
     EXPECT_EQ(status + 1, views_.status);
-    EXPECT_EQ((std::vector<int>{0}), views_.playlist_views);
+    EXPECT_EQ((std::vector<int>{c.to}), views_.current_rows_told);
   }
 }
 

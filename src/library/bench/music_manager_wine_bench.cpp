@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "forms/program_files.h"
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 #include "settings/settings_store.h"
 #include "songinfo/tests/tag_builder.h"
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "library/lead_bytes_win.h"
-#include "library/playlist_platform_win.h"
-#include "library/song_folder_win.h"
+#include "library/win32/lead_bytes.h"
+#include "library/win32/playlist_platform.h"
+#include "library/win32/song_folder.h"
 #include "library/tests/code_page_tables.h"
 #include "songinfo/music_information.h"
 #include "songinfo/safe_write.h"

@@ -4,7 +4,7 @@
 // mouse, and the common dialogs, the shell's delete confirmation and the message
 // boxes are found on the screen and answered from a second thread while the
 // window's modal loop runs.
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 
 #include <shlobj.h>
 

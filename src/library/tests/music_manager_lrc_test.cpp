@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "forms/program_files.h"
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 #include "songinfo/code_page.h"
 #include "songinfo/song_lyric.h"
 #include "songinfo/time_code.h"

@@ -1,4 +1,4 @@
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 
 #include <shlobj.h>
 

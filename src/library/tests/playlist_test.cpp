@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "library/win_path.h"
 #include "songinfo/text_util.h"
@@ -18,9 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct RecordingListener : PlaylistListener {
-  void RowsChanged() override { ++rows; }
   void StatusChanged() override { ++status; }
-  void RefreshPlaylistViews() override { ++views; }
   void RefreshLyricViews() override { ++lyrics; }
   void ScrollIntoView(int row) override { scrolled.push_back(row); }
   void ScrollByPage(int direction) override { pages.push_back(direction); }
@@ -30,9 +30,23 @@ struct RecordingListener : PlaylistListener {
   void PlaylistTooLarge(const std::string& path) override { tooLarge.push_back(path); }
   std::vector<int> leftOut, skipped;
   std::vector<std::string> tooLarge;
-  int rows = 0, status = 0, views = 0, lyrics = 0;
+  int status = 0, lyrics = 0;
   std::vector<int> scrolled, pages;
   std::vector<std::string> errors;
+};
+
+// What a view is told, one text per call.
+struct RecordingObserver : PlaylistObserver {
+  void RowsInserted(int first, int count) override { Add("inserted", first, count); }
+  void RowsRemoved(int first, int count) override { Add("removed", first, count); }
+  void RowsChanged(int first, int count) override { Add("changed", first, count); }
+  void CurrentRowChanged(int row) override { told.push_back("current " + std::to_string(row)); }
+  void SelectionChanged() override { told.push_back("selection"); }
+  void Add(const char* what, int first, int count) {
+    told.push_back(std::string(what) + " " + std::to_string(first) + "+" + std::to_string(count));
+  }
+  std::vector<std::string> Take() { return std::exchange(told, {}); }
+  std::vector<std::string> told;
 };
 
 struct RecordingPlayback : PlaybackControl {
@@ -66,6 +80,7 @@ class PlaylistTest : public ::testing::Test {
     list_.SetAutoRead(false);
     list_.SetListener(&listener_);
     list_.SetPlayback(&playback_);
+    list_.Subscribe(observer_);
   }
   void AddNames(int count, const char* prefix = "C:\\Music\\song") {
     for (int i = 0; i < count; ++i) list_.AddFile(prefix + std::to_string(i) + ".mp3");
@@ -84,6 +99,7 @@ class PlaylistTest : public ::testing::Test {
   }
   Playlist list_;
   RecordingListener listener_;
+  RecordingObserver observer_;
   RecordingPlayback playback_;
 };
 
@@ -141,12 +157,81 @@ TEST_F(PlaylistTest, AFullListKeepsItsRowsAndTellsHowManyWereLeftOut) {
 
 TEST_F(PlaylistTest, NotifiesOncePerOperation) {
   AddNames(3);
-  EXPECT_EQ(listener_.views, 3);
+  EXPECT_EQ(observer_.told, (std::vector<std::string>{"inserted 0+1", "inserted 1+1", "inserted 2+1"}));
   EXPECT_EQ(listener_.status, 3);
   listener_ = RecordingListener();
   list_.LoadPlaylistFile("nothing-here.pla");
   EXPECT_EQ(listener_.status, 1);
   EXPECT_EQ(list_.Count(), 0);
+}
+
+TEST_F(PlaylistTest, ObserversAreToldWhatChangedOnceTheOperationEnds) {
+  RecordingObserver second;
+  list_.Subscribe(second);
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+    std::vector<std::string> told;
+  };
+  const std::vector<Case> cases = {
+      {"a dropped folder's files are one insertion",
+       [&] { list_.AddDroppedNames({"C:\\x\\a.mp3", "C:\\x\\b.mp3", "C:\\x\\c.mp3"}, false); },
+       {"inserted 5+3"}},
+      {"a re-texted row", [&] { list_.ShowEntry(1); }, {"changed 1+1"}},
+      {"selection alone", [&] { list_.SetSelected(2, true); }, {"selection"}},
+      {"selecting a selected row tells nothing", [&] { list_.SetSelected(2, true); }, {}},
+      {"moving the selection changes the rows it passes",
+       [&] { list_.MoveSelected(1); },
+       {"changed 2+2", "selection"}},
+      {"removed runs are told from the end, each where it stood",
+       [&] {
+         Playlist::Batch batch(list_);
+         list_.ClearSelection();
+         for (int row : {1, 2, 5}) list_.SetSelected(row, true);
+         list_.RemoveSelected();
+       },
+       {"removed 5+1", "removed 1+2", "selection"}},
+      {"the current row", [&] { list_.SetCurrentRow(3); }, {"current 3"}},
+      {"the same current row tells nothing", [&] { list_.SetCurrentRow(3); }, {}},
+      {"a batch tells once", [&] {
+         Playlist::Batch batch(list_);
+         list_.SetSelected(0, true);
+         list_.SetSelected(1, true);
+         list_.SetCurrentRow(0);
+         list_.ShowEntry(0);
+       },
+       {"changed 0+1", "current 0", "selection"}},
+      {"removing everything", [&] { list_.RemoveAll(); }, {"removed 0+5"}},
+  };
+  AddNames(5);
+  observer_.Take();
+  second.Take();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.change();
+    EXPECT_EQ(observer_.Take(), c.told);
+    EXPECT_EQ(second.Take(), c.told) << "every subscriber is told";
+  }
+  list_.Unsubscribe(second);
+  AddNames(1);
+  EXPECT_TRUE(second.told.empty());
+  EXPECT_EQ(observer_.Take(), (std::vector<std::string>{"inserted 0+1"}));
+}
+
+TEST_F(PlaylistTest, AnObserverMayUnsubscribeWhileItIsTold) {
+  struct Leaving : PlaylistObserver {
+    Playlist* list = nullptr;
+    int told = 0;
+    void RowsInserted(int, int) override {
+      ++told;
+      list->Unsubscribe(*this);
+    }
+  } leaving;
+  leaving.list = &list_;
+  list_.Subscribe(leaving);
+  AddNames(2);
+  EXPECT_EQ(leaving.told, 1);
+  EXPECT_EQ(observer_.Take().size(), 2u);
 }
 
 TEST_F(PlaylistTest, RemoveSelectedSelectsARowAgain) {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/interface_playback.h"
+#include "core/win32/interface_playback.h"
 #include "forms/program_files.h"
 #include "library/playlist.h"
 #include "settings/settings_store.h"

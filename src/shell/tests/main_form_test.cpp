@@ -62,9 +62,6 @@ class FakePlayback : public PlaybackHost {
   void Stop() override { calls_.list.push_back("Stop"); }
   void NextSong() override { calls_.list.push_back("NextSong"); }
   void PrevSong() override { calls_.list.push_back("PrevSong"); }
-  void RefreshPlaylistViews(int flag) override {
-    calls_.list.push_back("RefreshPlaylistViews " + std::to_string(flag));
-  }
   const tagMusicInformation& CurrentSong() const override { return song_; }
   int CurrentIndex() const override { return 0; }
   void SetCurrentSong(const tagMusicInformation&, int) override {}
@@ -180,17 +177,17 @@ TEST_F(MainFormTest, CommandLineMessageOpensSongsAndPlaylistsByTheirEnding) {
     std::vector<std::string> calls;
   } cases[] = {
       {"C:\\MUSIC\\A.MP3", kStateStopped,
-       {"RemoveAll", "AddFile C:\\MUSIC\\A.MP3", "PlayEntry 0", "RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
+       {"RemoveAll", "AddFile C:\\MUSIC\\A.MP3", "PlayEntry 0", "RefreshStatus", "Stop"}},
       {"c:\\music\\b.sh", kStatePlaying,
-       {"RemoveAll", "AddFile c:\\music\\b.sh", "PlayEntry 0", "RefreshStatus", "RefreshPlaylistViews 1"}},
+       {"RemoveAll", "AddFile c:\\music\\b.sh", "PlayEntry 0", "RefreshStatus"}},
       {"C:\\MUSIC\\LIST.PLA", kStatePlaying,
-       {"LoadPlaylistFile C:\\MUSIC\\LIST.PLA", "PlayEntry 0", "RefreshStatus", "RefreshPlaylistViews 1"}},
+       {"LoadPlaylistFile C:\\MUSIC\\LIST.PLA", "PlayEntry 0", "RefreshStatus"}},
       // Windows shells quote a path with blanks: one enclosing pair is taken off.
       {"\"C:\\MY MUSIC\\A.MP3\"", kStateStopped,
-       {"RemoveAll", "AddFile C:\\MY MUSIC\\A.MP3", "PlayEntry 0", "RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
-      {"C:\\MUSIC\\A.MP3\"", kStateStopped, {"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
-      {"/C", kStateStopped, {"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
-      {"", kStateStopped, {"RefreshStatus", "Stop", "RefreshPlaylistViews 1"}},
+       {"RemoveAll", "AddFile C:\\MY MUSIC\\A.MP3", "PlayEntry 0", "RefreshStatus", "Stop"}},
+      {"C:\\MUSIC\\A.MP3\"", kStateStopped, {"RefreshStatus", "Stop"}},
+      {"/C", kStateStopped, {"RefreshStatus", "Stop"}},
+      {"", kStateStopped, {"RefreshStatus", "Stop"}},
   };
   for (const Case& c : cases) {
     calls_.list.clear();

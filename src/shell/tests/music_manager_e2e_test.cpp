@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 #include "shell/tests/skin_object_windows.h"
 #include "shell/tests/test_media.h"
 #include "songinfo/music_information.h"

@@ -1,6 +1,6 @@
 // The remote controls on a running main form: the hot-key poll, media keys
 // through real input, application commands and the joystick set-up.
-#include "shell/remotes.h"
+#include "shell/win32/remotes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,6 @@ class RecordingPlayback final : public PlaybackHost {
   void ApplyEndOfSongRule() override {}
   void ApplyStartPosition() override {}
   void PlayEntry(int) override {}
-  void RefreshPlaylistViews(int) override {}
   const tagMusicInformation& CurrentSong() const override { return song; }
   int CurrentIndex() const override { return 0; }
   void SetCurrentSong(const tagMusicInformation&, int) override {}

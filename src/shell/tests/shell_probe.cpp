@@ -68,7 +68,6 @@ class RecordingPlayback : public PlaybackHost {
   void Stop() override { Record("Stop"); }
   void NextSong() override { Record("NextSong"); }
   void PrevSong() override { Record("PrevSong"); }
-  void RefreshPlaylistViews(int flag) override { Record("RefreshPlaylistViews " + std::to_string(flag)); }
   const tagMusicInformation& CurrentSong() const override { return song_; }
   int CurrentIndex() const override { return 0; }
   void SetCurrentSong(const tagMusicInformation&, int) override {}

@@ -376,24 +376,24 @@ TEST_F(StartupTest, RunningCopyOpensWhatASecondStartHandsOver) {
     return wintest::WaitUntil([&] { return Lines(ReadFile(log)).size() >= count; }, 10s);
   };
   // Start-up: the start position, then the command line the Music Manager handed over.
-  ASSERT_TRUE(logged(6));
+  ASSERT_TRUE(logged(5));
   EXPECT_EQ((std::vector<std::string>{"StartPosition", "LoadPlaylistFile C:\\MUSIC\\LIST.PLA", "PlayEntry 0",
-                                      "RefreshStatus", "Stop", "RefreshPlaylistViews 1"}),
+                                      "RefreshStatus", "Stop"}),
             Lines(ReadFile(log)));
 
   fs::remove(log);
   EXPECT_EQ(0u, wintest::RunProgram(Command(dir, "C:\\MUSIC\\A.MP3"), 20s).exit_code);
-  ASSERT_TRUE(logged(6));
+  ASSERT_TRUE(logged(5));
   EXPECT_EQ((std::vector<std::string>{"RemoveAll", "AddFile C:\\MUSIC\\A.MP3", "PlayEntry 0", "RefreshStatus",
-                                      "Stop", "RefreshPlaylistViews 1"}),
+                                      "Stop"}),
             Lines(ReadFile(log)));
 
   fs::remove(log);
   // A path with blanks arrives quoted, as every Windows shell passes it.
   EXPECT_EQ(0u, wintest::RunProgram(Command(dir, "\"C:\\MY MUSIC\\A.MP3\""), 20s).exit_code);
-  ASSERT_TRUE(logged(6));
+  ASSERT_TRUE(logged(5));
   EXPECT_EQ((std::vector<std::string>{"RemoveAll", "AddFile C:\\MY MUSIC\\A.MP3", "PlayEntry 0", "RefreshStatus",
-                                      "Stop", "RefreshPlaylistViews 1"}),
+                                      "Stop"}),
             Lines(ReadFile(log)));
   EXPECT_EQ(0u, Close(first, form).exit_code);
 }

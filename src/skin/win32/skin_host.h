@@ -21,6 +21,16 @@ namespace melodeck::skin {
 class SkinObject;
 class SkinButton;
 
+// A playlist view told, after the playlist changed in any way (rows, current
+// row, selection), to read its rows again.
+class PlaylistFollower {
+ public:
+  virtual void PlaylistChanged() = 0;
+
+ protected:
+  ~PlaylistFollower() = default;
+};
+
 class SkinHost {
  public:
   virtual TintPercent Tint() const = 0;
@@ -88,6 +98,11 @@ class SkinHost {
   virtual int MovePlaylistSelection(int /*step*/) { return 0; }
   // The row of the current song.
   virtual int CurrentPlaylistRow() const { return -1; }
+  // A view follows the playlist from its making to its end.
+  virtual void FollowPlaylist(PlaylistFollower& /*follower*/) {}
+  virtual void StopFollowingPlaylist(PlaylistFollower& /*follower*/) {}
+  // While held, selection changes are told once, at the release.
+  virtual void HoldPlaylistChanges(bool /*hold*/) {}
   // A double click on a row plays it.
   virtual void PlayPlaylistRow(int /*row*/) {}
   // The current song (title, artist, lyric), and whether the player plays it.

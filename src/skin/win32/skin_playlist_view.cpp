@@ -15,10 +15,14 @@ constexpr UINT kDragScrollMilliseconds = 60;
 
 }  // namespace
 
-// The playlist model as the selection logic sees it, through the host.
+// The playlist model as the selection logic sees it, through the host; what
+// one mouse action selects is told to the views once.
 class SkinPlaylistView::HostRows final : public PlaylistRows {
  public:
-  explicit HostRows(SkinHost& host) : host_(host) {}
+  explicit HostRows(SkinHost& host) : host_(host) { host_.HoldPlaylistChanges(true); }
+  ~HostRows() { host_.HoldPlaylistChanges(false); }
+  HostRows(const HostRows&) = delete;
+  HostRows& operator=(const HostRows&) = delete;
   int EntryCount() const override { return host_.PlaylistRowCount(); }
   bool IsSelected(int index) const override { return host_.PlaylistRowSelected(index); }
   void Select(int index) override { host_.SelectPlaylistRow(index, true); }
@@ -30,7 +34,11 @@ class SkinPlaylistView::HostRows final : public PlaylistRows {
 };
 
 SkinPlaylistView::SkinPlaylistView(SkinSet& set, std::string name, SkinObject* parent)
-    : ScrollLinkedView(set, ObjectKind::Playlist, std::move(name), parent, Command::ScrollPlaylist) {}
+    : ScrollLinkedView(set, ObjectKind::Playlist, std::move(name), parent, Command::ScrollPlaylist) {
+  host().FollowPlaylist(*this);
+}
+
+SkinPlaylistView::~SkinPlaylistView() { host().StopFollowingPlaylist(*this); }
 
 void SkinPlaylistView::Build(const ObjectBlock& block) {
   CreateObjectWindow();
@@ -124,7 +132,7 @@ void SkinPlaylistView::MoveSelection(int step) {
   } else {
     first_shown_ = FirstRowAfterPageMove(first_shown_, moved);
   }
-  set().RefreshPlaylistViews();
+  Refresh();
 }
 
 void SkinPlaylistView::RunCommand(Command command) {
@@ -166,7 +174,6 @@ LRESULT SkinPlaylistView::OnLeftButtonDown(const forms::Message& m) {
   const int row = RowAtY(GET_Y_LPARAM(m.lparam), row_height_, first_shown_);
   HostRows rows(host());
   set().PlaylistMouseSelection().Press(rows, row, (m.wparam & MK_SHIFT) != 0, (m.wparam & MK_CONTROL) != 0);
-  set().RefreshPlaylistViews();
   return 0;
 }
 
@@ -183,7 +190,6 @@ LRESULT SkinPlaylistView::OnMouseMove(const forms::Message& m) {
   }
   HostRows rows(host());
   set().PlaylistMouseSelection().DragTo(rows, RowAtY(y, row_height_, first_shown_), (m.wparam & MK_CONTROL) != 0);
-  set().RefreshPlaylistViews();
   return 0;
 }
 
@@ -200,10 +206,13 @@ void SkinPlaylistView::DragScrollStepNow() {
     return;
   }
   first_shown_ = next;
-  HostRows rows(host());
-  set().PlaylistMouseSelection().DragTo(rows, RowAtY(cursor.y, row_height_, first_shown_),
-                                        GetKeyState(VK_CONTROL) < 0);
-  set().RefreshPlaylistViews();
+  {
+    HostRows rows(host());
+    set().PlaylistMouseSelection().DragTo(rows, RowAtY(cursor.y, row_height_, first_shown_),
+                                          GetKeyState(VK_CONTROL) < 0);
+  }
+  // Scrolled: drawn again even when the selection stayed.
+  Refresh();
 }
 
 void SkinPlaylistView::EndDrag() {
@@ -228,8 +237,10 @@ LRESULT SkinPlaylistView::OnLeftButtonDoubleClick(const forms::Message& m) {
 
 LRESULT SkinPlaylistView::OnRightButtonDown(const forms::Message& m) {
   const int row = RowAtY(GET_Y_LPARAM(m.lparam), row_height_, first_shown_);
-  HostRows rows(host());
-  if (set().PlaylistMouseSelection().PressRight(rows, row)) set().RefreshPlaylistViews();
+  {
+    HostRows rows(host());
+    set().PlaylistMouseSelection().PressRight(rows, row);
+  }
   SkinObject* owner = parent() ? parent() : this;
   host().OpenPopup(PopupMenuPoint(set().services().CursorPosition()), "ITEM", owner);
   return 0;

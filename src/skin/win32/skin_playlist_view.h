@@ -6,13 +6,15 @@
 #include "skin/commands.h"
 #include "skin/playlist_view_logic.h"
 #include "skin/win32/scroll_link.h"
+#include "skin/win32/skin_host.h"
 #include "skin/win32/skin_object.h"
 
 namespace melodeck::skin {
 
-class SkinPlaylistView : public ScrollLinkedView {
+class SkinPlaylistView : public ScrollLinkedView, private PlaylistFollower {
  public:
   SkinPlaylistView(SkinSet& set, std::string name, SkinObject* parent);
+  ~SkinPlaylistView() override;
 
   void Build(const ObjectBlock& block) override;
   void PaintContent(HDC dc) const override;
@@ -23,7 +25,7 @@ class SkinPlaylistView : public ScrollLinkedView {
   Colour selected_background() const { return SelectedBackground(properties_.selected_colour, common_.brush_colour); }
   bool dragging() const { return selecting_; }
 
-  // RefreshPlaylistViews: the rows are read again and drawn, the slider follows.
+  // The rows are read again and drawn, the slider follows.
   void Refresh();
   // PLAYLISTPAGEDOWN ... PLAYLISTMOVEPAGEUP.
   void RunCommand(Command command);
@@ -42,6 +44,7 @@ class SkinPlaylistView : public ScrollLinkedView {
 
  private:
   class HostRows;
+  void PlaylistChanged() override { Refresh(); }
   int EntryCount() const;
   void ScrollTo(int first_shown);
   void MoveSelection(int step);

@@ -115,12 +115,6 @@ void SkinSet::BroadcastCommand(bool run, const std::string& name, uint32_t value
   }
 }
 
-void SkinSet::RefreshPlaylistViews() {
-  for (std::size_t i = 0; i < list_.size(); ++i) {
-    if (list_[i]->kind() == ObjectKind::Playlist) static_cast<SkinPlaylistView*>(list_[i])->Refresh();
-  }
-}
-
 void SkinSet::RefreshLyricViews(int mode, bool reset) {
   const LyricDrawKind kind = mode == 0 ? LyricDrawKind::Update : LyricDrawKind::Full;
   for (std::size_t i = 0; i < list_.size(); ++i) {

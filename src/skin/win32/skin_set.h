@@ -105,8 +105,6 @@ class SkinSet : public ObjectFactory {
   // The playlist views' mouse selection (anchor, drag end, last click),
   // shared by every view of the set.
   PlaylistSelection& PlaylistMouseSelection() { return playlist_selection_; }
-  // Every playlist view reads its rows again and redraws.
-  void RefreshPlaylistViews();
   // Every lyric view redraws: mode 0 only what changed, otherwise in full;
   // with reset its top line goes back to 0 first.
   void RefreshLyricViews(int mode, bool reset);

@@ -70,10 +70,27 @@ class ViewsHost : public TestHost {
   }
   void SelectPlaylistRow(int row, bool selected) override {
     if (row >= 0 && row < PlaylistRowCount()) rows[static_cast<std::size_t>(row)].selected = selected;
+    Changed();
   }
   void ClearPlaylistSelection() override {
     for (FakeRow& r : rows) r.selected = false;
+    Changed();
   }
+  // Followers are told as the real playlist tells them: once a held change is released.
+  void FollowPlaylist(PlaylistFollower& follower) override { followers.push_back(&follower); }
+  void StopFollowingPlaylist(PlaylistFollower& follower) override {
+    followers.erase(std::remove(followers.begin(), followers.end(), &follower), followers.end());
+  }
+  void HoldPlaylistChanges(bool hold) override {
+    held += hold ? 1 : -1;
+    if (!hold) Changed();
+  }
+  void Changed() {
+    if (held > 0) return;
+    for (PlaylistFollower* follower : followers) follower->PlaylistChanged();
+  }
+  std::vector<PlaylistFollower*> followers;
+  int held = 0;
   // One block of selected rows moves as far as the list allows.
   int MovePlaylistSelection(int step) override {
     const int count = PlaylistRowCount();
@@ -90,6 +107,7 @@ class ViewsHost : public TestHost {
     std::vector<FakeRow> block(rows.begin() + first, rows.begin() + last + 1);
     rows.erase(rows.begin() + first, rows.begin() + last + 1);
     rows.insert(rows.begin() + first + moved, block.begin(), block.end());
+    Changed();
     return moved;
   }
   int CurrentPlaylistRow() const override { return current_row; }

@@ -19,9 +19,9 @@
 #include "library/music_manager_host.h"
 #include "library/music_manager_logic.h"
 #include "library/playlist.h"
-#include "library/playlist_platform_win.h"
+#include "library/win32/playlist_platform.h"
 #include "library/song_folder.h"
-#include "library/song_folder_win.h"
+#include "library/win32/song_folder.h"
 #include "songinfo/lrc.h"
 
 namespace melodeck {
@@ -48,8 +48,6 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   void SetHost(MusicManagerHost* host);
   void SetSongWriter(SongWriter* writer) { writer_ = writer; }
   void SetFolderLister(SongFolderLister* lister) { lister_ = lister; }
-  // The skin's views that follow the playlist (set while the interface exists).
-  void SetPlaylistViewsRefresher(std::function<void()> refresh) { refresh_views_ = std::move(refresh); }
 
   // Restored when minimised, then shown on that page.
   void ShowPlaylistPage();
@@ -130,13 +128,12 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   void RunMenuCommand(int id);
 
  private:
-  class SongListFollower;
+  class ListFollower;
+  class SongListStatus;
   class ExplorerProgress;
 
-  // PlaylistListener (the playlist page's list)
-  void RowsChanged() override;
+  // PlaylistListener (the playlist page's prompts)
   void StatusChanged() override { RefreshStatus(); }
-  void RefreshPlaylistViews() override;
   void RefreshLyricViews() override;
   void ScrollIntoView(int row) override;
   void ScrollByPage(int direction) override;
@@ -236,7 +233,9 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   Win32PlaylistPlatform platform_;
   Playlist playlist_;
   Playlist songs_;
-  std::unique_ptr<SongListFollower> song_follower_;
+  std::unique_ptr<ListFollower> play_list_follower_;
+  std::unique_ptr<ListFollower> song_list_follower_;
+  std::unique_ptr<SongListStatus> song_status_;
   std::string program_directory_;
   std::string dir_music_;
   std::string dir_open_file_;       // MM
@@ -260,7 +259,6 @@ class MusicManager final : public forms::Window, private PlaylistListener {
   SongWriter* writer_ = nullptr;
   Win32SongFolderLister folder_lister_;
   SongFolderLister* lister_ = &folder_lister_;
-  std::function<void()> refresh_views_;
 
   UINT dpi_ = 96;
   std::string form_font_name_;

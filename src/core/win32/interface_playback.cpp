@@ -1,4 +1,4 @@
-#include "core/interface_playback.h"
+#include "core/win32/interface_playback.h"
 
 #include "skin/win32/skin_button.h"
 
@@ -31,7 +31,6 @@ class InterfacePlayback::Views final : public PlaybackViews {
   void ShowPosition(float seconds, bool sliders) override { ui_.ShowPosition(seconds, sliders); }
   void ShowWaveIdle() override { ui_.RedrawWaveDisplays(); }
   void RefreshLyricViews(int mode, bool reset) override { ui_.RefreshLyricViews(mode, reset); }
-  void RefreshPlaylistViews(int flag) override { ui_.RefreshPlaylistViews(flag); }
   void RefreshStatus() override {
     if (hooks_.refresh_status) hooks_.refresh_status();
   }

@@ -1,4 +1,4 @@
-#include "library/lead_bytes_win.h"
+#include "library/win32/lead_bytes.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
-#include "library/playlist_platform_win.h"
+#include "library/win32/playlist_platform.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <utility>
 
-#include "library/song_folder_win.h"
+#include "library/win32/song_folder.h"
 #include "library/win_path.h"
 #include "settings/product_identity.h"
 

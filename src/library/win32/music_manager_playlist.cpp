@@ -8,7 +8,7 @@
 #include "forms/dialogs.h"
 #include "forms/message_box.h"
 #include "forms/popup_menu.h"
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 #include "settings/settings_store.h"
 
 namespace melodeck {
@@ -87,15 +87,11 @@ void MusicManager::BMoveClick(int id) {
     case kIdBPageUp: playlist_.MoveSelected(-page); break;
     default: playlist_.MoveSelected(+page); break;
   }
-  RefreshPlaylistViews();
 }
 
 void MusicManager::AddFromDialog(bool play, bool clear) {
   const std::vector<std::string> names = forms::ChooseFilesToOpen(Handle(), OpenFilters(), dir_open_file_);
-  if (names.empty()) {
-    RefreshPlaylistViews();
-    return;
-  }
+  if (names.empty()) return;
   const std::string folder = playlist_.AddChosenNames(names, play, clear);
   if (!folder.empty()) {
     dir_open_file_ = folder;
@@ -105,10 +101,7 @@ void MusicManager::AddFromDialog(bool play, bool clear) {
 
 void MusicManager::AddDirectoryFromDialog(bool play, bool clear) {
   const std::optional<std::string> folder = forms::ChooseFolder(Handle(), "", dir_open_file_);
-  if (!folder) {
-    RefreshPlaylistViews();
-    return;
-  }
+  if (!folder) return;
   playlist_.AddChosenDirectory(*folder, play, clear);
   dir_open_file_ = *folder;
   WriteSetting(settings::kManagerDirOpenFile, *folder);
@@ -140,12 +133,10 @@ void MusicManager::PlayListDblClick() {
   playlist_.ShowEntry(row);
   play_list_.RedrawRows(row, row);
   RefreshStatus();
-  RefreshPlaylistViews();
   host_->RefreshLyricViews(true);
 }
 
 void MusicManager::PlayListMouseUp() {
-  RefreshPlaylistViews();
   host_->RefreshLyricViews(true);
 }
 
@@ -160,9 +151,8 @@ void MusicManager::PlayListColumnClick(int column) {
 void MusicManager::SelectAll(bool explorer) {
   // Only the list that was meant; the explorer's rows never select the playlist's.
   Playlist& model = explorer ? songs_ : playlist_;
-  for (int row = 0; row < model.Count(); ++row) model.SetSelected(row, true);
+  model.SelectAll();
   SyncListFromModel(explorer ? song_list_ : play_list_, model);
-  RefreshPlaylistViews();
 }
 
 void MusicManager::SetVolumeOfSelected(float percent) {

@@ -1,4 +1,4 @@
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -11,8 +11,7 @@
 #include "forms/dropped_files.h"
 #include "forms/message_box.h"
 #include "forms/program_files.h"
-#include "library/lead_bytes_win.h"
-#include "library/music_manager_art.h"
+#include "library/win32/lead_bytes.h"
 #include "library/music_manager_status.h"
 #include "settings/settings_store.h"
 
@@ -66,46 +65,71 @@ constexpr BarItem kPlaylistBarItems[] = {{"BAdd", MusicManager::kIdBAdd},
                                          {"BRemove", MusicManager::kIdBRemove},
                                          {"BSave", MusicManager::kIdBSave}};
 
+// The pictures are drawn at these sizes and embedded as one strip per size
+// (MM_PICTURES_16 ...): the file kinds, then the glyphs.
+constexpr int kArtSizes[] = {16, 24, 32};
+constexpr int kKindCount = 6;
+constexpr int kGlyphCount = 7;
+enum Glyph { kGlyphAdd, kGlyphRemove, kGlyphSave, kGlyphUp, kGlyphDown, kGlyphPageUp, kGlyphPageDown };
+
 // The drawn size for a picture of 16 design pixels: the largest drawn one that
 // fits, so a picture is never scaled and stays crisp.
 int ArtSize(UINT dpi) {
   const int wanted = forms::ScaleForDpi(16, dpi);
-  int best = music_manager_art::kSizes[0];
-  for (int size : music_manager_art::kSizes) {
+  int best = kArtSizes[0];
+  for (int size : kArtSizes) {
     if (size <= wanted) best = size;
   }
   return best;
 }
 
-// count drawn pictures from first on, as an image list with their alpha.
+// count pictures from first on, as an image list with their alpha; empty
+// when the program carries no strip of that size.
 HIMAGELIST MakeArtList(UINT dpi, int first, int count) {
   const int size = ArtSize(dpi);
-  const uint32_t* pictures = music_manager_art::Pictures(size);
   HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, count, 0);
+  const std::string name = "MM_PICTURES_" + std::to_string(size);
+  forms::UniqueGdiObject strip(
+      LoadImageA(GetModuleHandleA(nullptr), name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  DIBSECTION section{};
+  if (!strip.Get() || GetObjectA(strip.Get(), sizeof(section), &section) != sizeof(section)) return list;
+  const BITMAP& bits = section.dsBm;
+  if (bits.bmBitsPixel != 32 || !bits.bmBits || bits.bmHeight != size ||
+      bits.bmWidth < size * (kKindCount + kGlyphCount)) {
+    return list;
+  }
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;  // top row first, as drawn
+  info.bmiHeader.biHeight = -size;  // top row first
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  const bool bottom_up = section.dsBmih.biHeight > 0;
+  const auto* source = static_cast<const uint8_t*>(bits.bmBits);
+  const size_t row_bytes = static_cast<size_t>(size) * sizeof(uint32_t);
   for (int i = first; i < first + count; ++i) {
-    void* bits = nullptr;
-    forms::UniqueGdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap.Get() || !bits) continue;
-    const size_t pixels = static_cast<size_t>(size) * static_cast<size_t>(size);
-    memcpy(bits, pictures + static_cast<size_t>(i) * pixels, pixels * sizeof(uint32_t));
+    void* picture = nullptr;
+    forms::UniqueGdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &picture, nullptr, 0));
+    if (!bitmap.Get() || !picture) continue;
+    for (int y = 0; y < size; ++y) {
+      const int stored_row = bottom_up ? size - 1 - y : y;
+      memcpy(static_cast<uint8_t*>(picture) + static_cast<size_t>(y) * row_bytes,
+             source + static_cast<size_t>(stored_row) * static_cast<size_t>(bits.bmWidthBytes) +
+                 static_cast<size_t>(i) * row_bytes,
+             row_bytes);
+    }
     ImageList_Add(list, static_cast<HBITMAP>(bitmap.Get()), nullptr);
   }
   return list;
 }
 
 // One picture per file kind, in the order of the file types.
-HIMAGELIST MakeKindIcons(UINT dpi) { return MakeArtList(dpi, 0, music_manager_art::kKindCount); }
+HIMAGELIST MakeKindIcons(UINT dpi) { return MakeArtList(dpi, 0, kKindCount); }
 
 // The glyphs of the toolbar and the move buttons, in glyph order.
 HIMAGELIST MakeGlyphs(UINT dpi) {
-  return MakeArtList(dpi, music_manager_art::kKindCount, music_manager_art::kGlyphCount);
+  return MakeArtList(dpi, kKindCount, kGlyphCount);
 }
 
 // The four move buttons: a push button with its drawn chevrons.
@@ -153,22 +177,49 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-// The explorer's list follows its model as the playlist's follows the playlist.
-class MusicManager::SongListFollower final : public PlaylistListener {
+// A list control that follows its model: rows in and out set its row count,
+// changed rows are drawn again, the model's selection shows.
+class MusicManager::ListFollower final : public PlaylistObserver {
  public:
-  explicit SongListFollower(MusicManager& owner) : owner_(owner) {}
-  void RowsChanged() override { owner_.SyncListFromModel(owner_.song_list_, owner_.songs_); }
+  ListFollower(MusicManager& owner, forms::ReportList& view, Playlist& model)
+      : owner_(owner), view_(view), model_(model) {}
+  void RowsInserted(int, int) override { owner_.SyncListFromModel(view_, model_); }
+  void RowsRemoved(int, int) override { owner_.SyncListFromModel(view_, model_); }
+  void RowsChanged(int first, int count) override {
+    if (view_.Handle()) view_.RedrawRows(first, first + count - 1);
+  }
+  void SelectionChanged() override { owner_.SyncSelection(view_, model_); }
+
+ private:
+  MusicManager& owner_;
+  forms::ReportList& view_;
+  Playlist& model_;
+};
+
+// The explorer's status counts its rows.
+class MusicManager::SongListStatus final : public PlaylistListener {
+ public:
+  explicit SongListStatus(MusicManager& owner) : owner_(owner) {}
   void StatusChanged() override { owner_.RefreshStatus(); }
 
  private:
   MusicManager& owner_;
 };
 
-void MusicManager::FollowSongList(bool on) { songs_.SetListener(on ? song_follower_.get() : nullptr); }
+void MusicManager::FollowSongList(bool on) {
+  songs_.SetListener(on ? song_status_.get() : nullptr);
+  if (on) {
+    songs_.Subscribe(*song_list_follower_);
+  } else {
+    songs_.Unsubscribe(*song_list_follower_);
+  }
+}
 
 MusicManager::MusicManager(const std::string& startup_command_line, CommandLineHandOver hand_over,
                            StartupText startup_text)
-    : song_follower_(std::make_unique<SongListFollower>(*this)) {
+    : play_list_follower_(std::make_unique<ListFollower>(*this, play_list_, playlist_)),
+      song_list_follower_(std::make_unique<ListFollower>(*this, song_list_, songs_)),
+      song_status_(std::make_unique<SongListStatus>(*this)) {
   playlist_.SetPlatform(&platform_);
   songs_.SetPlatform(&platform_);
   forms::InitFormControls();
@@ -180,7 +231,8 @@ MusicManager::MusicManager(const std::string& startup_command_line, CommandLineH
          WS_EX_CONTROLPARENT, CW_USEDEFAULT, CW_USEDEFAULT, 460, 460);
   dpi_ = forms::WindowDpi(Handle());
   songs_.SetShowVolumeAndSpeed(false);
-  songs_.SetListener(song_follower_.get());
+  FollowSongList(true);
+  playlist_.Subscribe(*play_list_follower_);
   CreateControls();
   ReadSettings();
 
@@ -201,7 +253,8 @@ MusicManager::MusicManager(const std::string& startup_command_line, CommandLineH
 MusicManager::~MusicManager() {
   WriteSettings();
   playlist_.SetListener(nullptr);
-  songs_.SetListener(nullptr);
+  playlist_.Unsubscribe(*play_list_follower_);
+  FollowSongList(false);
   playlist_.SetPlayback(nullptr);
   playlist_.SaveHistory(program_directory_);
   Destroy();
@@ -343,7 +396,7 @@ void MusicManager::UseBarGlyphs() {
   HWND bar = playlist_bar_.Handle();
   SendMessageA(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(glyphs_));
   const std::pair<int, int> pictures[] = {
-      {kIdBAdd, music_manager_art::kAdd}, {kIdBRemove, music_manager_art::kRemove}, {kIdBSave, music_manager_art::kSave}};
+      {kIdBAdd, kGlyphAdd}, {kIdBRemove, kGlyphRemove}, {kIdBSave, kGlyphSave}};
   for (const auto& [id, glyph] : pictures) SendMessageA(bar, TB_CHANGEBITMAP, id, glyph);
   playlist_bar_.Resize();
 }
@@ -761,7 +814,7 @@ LRESULT MusicManager::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       const int id = static_cast<int>(item->CtlID);
       if (id < kIdBUp || id > kIdBPageDown) break;
-      DrawArrowButton(*item, glyphs_, music_manager_art::kUp + (id - kIdBUp));
+      DrawArrowButton(*item, glyphs_, kGlyphUp + (id - kIdBUp));
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:
@@ -970,6 +1023,8 @@ void MusicManager::ListSelectionChanged(forms::ReportList& view, Playlist& model
     last = model.Count() - 1;
   }
   const std::vector<bool>& shown = ShownSelection(view);
+  // One change for the model's views, told once every row has its new state.
+  Playlist::Batch batch(model);
   for (int row = std::max(first, 0); row <= last && row < model.Count(); ++row) {
     model.SetSelected(row, row < static_cast<int>(shown.size()) && shown[static_cast<size_t>(row)]);
   }
@@ -992,7 +1047,7 @@ bool MusicManager::ListKeyDown(bool explorer, WORD key) {
       return true;
     case VK_F5:
       if (explorer) ReadMusicDirectory();
-      else RowsChanged();
+      else SyncListFromModel(play_list_, playlist_);
       return true;
     default:
       return false;
@@ -1000,12 +1055,6 @@ bool MusicManager::ListKeyDown(bool explorer, WORD key) {
 }
 
 // ---- playlist listener ----------------------------------------------------------
-
-void MusicManager::RowsChanged() { SyncListFromModel(play_list_, playlist_); }
-
-void MusicManager::RefreshPlaylistViews() {
-  if (refresh_views_) refresh_views_();
-}
 
 void MusicManager::RefreshLyricViews() { host_->RefreshLyricViews(true); }
 

@@ -1,4 +1,4 @@
-#include "shell/remotes.h"
+#include "shell/win32/remotes.h"
 
 #include <mmsystem.h>
 

@@ -1,4 +1,4 @@
-#include "library/song_folder_win.h"
+#include "library/win32/song_folder.h"
 
 #include <windows.h>
 

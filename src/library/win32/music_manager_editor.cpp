@@ -5,9 +5,9 @@
 #include "forms/desktop.h"
 #include "forms/dialogs.h"
 #include "forms/message_box.h"
-#include "library/lead_bytes_win.h"
+#include "library/win32/lead_bytes.h"
 #include "library/lyric_editing.h"
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 #include "library/music_manager_logic.h"
 #include "library/song_change.h"
 #include "songinfo/code_page.h"
@@ -147,7 +147,6 @@ void MusicManager::BChangeClick() {
   SyncListFromModel(song_list_, songs_);
   RefreshStatus();
   if (targets.CurrentSong) host_->CurrentSongChanged();
-  RefreshPlaylistViews();
   host_->RefreshLyricViews(true);
 }
 

@@ -4,7 +4,7 @@
 
 #include "forms/dialogs.h"
 #include "forms/message_box.h"
-#include "library/music_manager.h"
+#include "library/win32/music_manager.h"
 
 namespace melodeck {
 
@@ -72,7 +72,6 @@ void MusicManager::BToPlaylistClick() {
   for (int row : SelectedRows(songs_)) {
     if (const tagMusicInformation* entry = songs_.EntryAt(row)) playlist_.AddEntryCopy(*entry);
   }
-  RefreshPlaylistViews();
 }
 
 void MusicManager::BDeleteClick() {
