@@ -483,7 +483,7 @@ TEST_F(ConfigurationFormTest, ApplyStoresTheTintRebuildsOnceAndFollowsTheNewSkin
   EXPECT_FALSE(host_.Called("RebuildInterface"));
 }
 
-TEST_F(ConfigurationFormTest, ApplyKeepsTheInterfaceWhenTheSkinsGiveNoMainWindow) {
+TEST_F(ConfigurationFormTest, ApplyKeepsTheInterfaceWhenTheMainSkinGivesNoMainWindow) {
   WriteFile(SkinFile("DEFAULT"), kPanelOnlySkin);
   WriteFile(SkinFile("LOOSE"), kPanelOnlySkin);
   WriteSetting(settings::kSkin[0], "LOOSE");
@@ -492,11 +492,18 @@ TEST_F(ConfigurationFormTest, ApplyKeepsTheInterfaceWhenTheSkinsGiveNoMainWindow
   Click("BApplySkin");
   EXPECT_FALSE(host_.Called("RebuildInterface"));
   ASSERT_EQ(1u, prompts_.told.size());
-  EXPECT_EQ(kNoMainWindowText, prompts_.told[0]);
+  EXPECT_NE(std::string::npos, prompts_.told[0].find("LOOSE gives no main window")) << prompts_.told[0];
 
-  // An add-on with a window is enough: its first window becomes the main one.
+  // An add-on's window never stands in for the main one.
   prompts_.told.clear();
   Choose("CBSkin3", "CONSOLE");
+  Click("BApplySkin");
+  EXPECT_FALSE(host_.Called("RebuildInterface"));
+  EXPECT_EQ(1u, prompts_.told.size());
+
+  // Once the main skin has a window of its own, Apply goes ahead.
+  prompts_.told.clear();
+  WriteFile(SkinFile("LOOSE"), kAddOnSkin);
   Click("BApplySkin");
   EXPECT_TRUE(host_.Called("RebuildInterface"));
   EXPECT_EQ(std::vector<std::string>{}, prompts_.told);
