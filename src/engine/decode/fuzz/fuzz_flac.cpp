@@ -2,24 +2,17 @@
 // handling, length scanning and seeking, through both output paths.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "engine/decode/audio_decoder.h"
+#include "engine/decode/fuzz/fuzz_input.h"
 
 using namespace melodeck::decode;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
-  const uint8_t a = data[0];
-  DecodeOptions options;
-  options.mono = (a & 1) != 0;
-  std::vector<uint8_t> bytes(data + 1, data + size);
-  std::string error;
-  auto decoder = OpenDecoder(std::make_unique<MemoryByteSource>(bytes.data(), bytes.size()), Container::kFlac,
-                             options, &error);
-  if (!decoder) return 0;
+  FuzzDecoder fuzz = OpenFuzzInput(data, size, Container::kFlac);
+  if (!fuzz.decoder) return 0;
+  AudioDecoder* decoder = fuzz.decoder.get();
+  const uint8_t a = fuzz.control;
   const StreamInfo info = decoder->Info();
   if (info.channels < 1 || info.channels > 2 || info.source_channels < 1 || info.source_channels > 8)
     __builtin_trap();

@@ -3,24 +3,17 @@
 // build skips page checksums so that mutated pages reach the decoder.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "engine/decode/audio_decoder.h"
+#include "engine/decode/fuzz/fuzz_input.h"
 
 using namespace melodeck::decode;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
-  const uint8_t a = data[0];
-  DecodeOptions options;
-  options.mono = (a & 1) != 0;
-  std::vector<uint8_t> bytes(data + 1, data + size);
-  std::string error;
-  auto decoder = OpenDecoder(std::make_unique<MemoryByteSource>(bytes.data(), bytes.size()), Container::kOggVorbis,
-                             options, &error);
-  if (!decoder) return 0;
+  FuzzDecoder fuzz = OpenFuzzInput(data, size, Container::kOggVorbis);
+  if (!fuzz.decoder) return 0;
+  AudioDecoder* decoder = fuzz.decoder.get();
+  const uint8_t a = fuzz.control;
   std::vector<float> out(2 * 1000);
   for (int round = 0; round < 2; ++round) {
     size_t total = 0;
