@@ -180,7 +180,7 @@ LRESULT SkinObject::RouteWheel(const forms::Message& m) {
   for (HWND w = WindowFromPoint(at); w; w = GetParent(w)) {
     SkinObject* object = set_.FindByWindow(w);
     if (!object) return 0;  // not over the skin
-    if (object->IsShown() && object->OnWheel(notches)) return 0;
+    if (object->IsShown() && object->OnWheelAt(notches, at)) return 0;
   }
   return 0;
 }

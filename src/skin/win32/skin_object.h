@@ -120,6 +120,9 @@ class SkinObject : public forms::Window, public ScriptNode, protected CommonScan
   // Wheel notches over the object (positive: turned away from the user);
   // false when the object does nothing with them, so its parent may.
   virtual bool OnWheel(int /*notches*/) { return false; }
+  // The same with the pointer's screen point, for objects that hand the
+  // wheel on to a child by where the pointer is.
+  virtual bool OnWheelAt(int notches, POINT /*screen*/) { return OnWheel(notches); }
 
   // Hands each message to its named handler; a panel passes its mouse
   // messages on to its window through here.

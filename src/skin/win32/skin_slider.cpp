@@ -263,9 +263,13 @@ LRESULT SkinSlider::OnLeftButtonDown(const forms::Message& m) {
   return 0;
 }
 
+bool SkinSlider::TrackContains(Point in_parent) const {
+  return IsKnobSlider(slider_.geometry) && slider_.way_point_count >= 1 && IsShown() &&
+         PressOnKnobTrack(path(), {common_.width, common_.height}, in_parent);
+}
+
 bool SkinSlider::TakeTrackPress(Point in_parent) {
-  if (!IsKnobSlider(slider_.geometry) || slider_.way_point_count < 1 || dragging() || !IsShown()) return false;
-  if (!PressOnKnobTrack(path(), {common_.width, common_.height}, in_parent)) return false;
+  if (dragging() || !TrackContains(in_parent)) return false;
   SetPopupOpen(true);
   SetCapture(window());
   SetStateSlot(kPressedKnobSlot);

@@ -59,6 +59,8 @@ class SkinSlider : public SkinObject, public ScrollSlider {
   // A press its parent received on the knob's track (the knob had moved on
   // from under it): the drag starts as on the knob, the knob under the pointer.
   bool TakeTrackPress(Point in_parent);
+  // A point of the parent in the band the knob sweeps along its track.
+  bool TrackContains(Point in_parent) const;
 
   // Steps the value by the unit its commands use; a scroll slider scrolls its view.
   bool OnWheel(int notches) override;

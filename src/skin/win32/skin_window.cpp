@@ -581,6 +581,21 @@ LRESULT SkinWindow::OnLeftButtonDown(const forms::Message&) {
   return 0;
 }
 
+// A knob moves on from under a pointer that stays still: the wheel over its
+// track is still the knob's.
+bool SkinWindow::OnWheelAt(int notches, POINT screen) {
+  POINT client = screen;
+  ScreenToClient(window(), &client);
+  const Point at{static_cast<int>(client.x), static_cast<int>(client.y)};
+  for (std::size_t i = 0; i < set().count(); ++i) {
+    SkinObject* o = set().at(i);
+    if (o->parent() != this || o->kind() != ObjectKind::Slider) continue;
+    auto* slider = static_cast<SkinSlider*>(o);
+    if (slider->TrackContains(at)) return slider->OnWheel(notches);
+  }
+  return OnWheel(notches);
+}
+
 LRESULT SkinWindow::OnLeftButtonUp(const forms::Message&) {
   if (GetCapture() == window() || drag_ != DragOperation::None) EndDrag();
   return 0;

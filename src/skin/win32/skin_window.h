@@ -55,6 +55,7 @@ class SkinWindow : public SkinObject {
   LRESULT OnSize(const forms::Message& m) override;
   LRESULT OnMouseMove(const forms::Message& m) override;
   LRESULT OnLeftButtonDown(const forms::Message& m) override;
+  bool OnWheelAt(int notches, POINT screen) override;
   LRESULT OnLeftButtonUp(const forms::Message& m) override;
   LRESULT OnRightButtonDown(const forms::Message& m) override;
   LRESULT OnKindMessage(const forms::Message& m) override;
