@@ -65,10 +65,14 @@ bool PageAt(const std::vector<uint8_t>& bytes, size_t offset, Page* page) {
   for (size_t i = 0; i < segments; ++i) body += p[kPageHeaderBytes + i];
   const size_t size = kPageHeaderBytes + segments + body;
   if (bytes.size() - offset < size) return false;
-#ifndef MELODECK_FUZZING
-  // A fuzzer cannot forge checksums; it reaches the decoder without them.
-  if (PageCrc(p, size) != Le32(p + 22)) return false;
+  // A fuzzer cannot forge checksums: in its build mutated pages reach the
+  // decoder whatever their checksum says.
+#ifdef MELODECK_FUZZING
+  constexpr bool kPagesMustMatchChecksum = false;
+#else
+  constexpr bool kPagesMustMatchChecksum = true;
 #endif
+  if (kPagesMustMatchChecksum && PageCrc(p, size) != Le32(p + 22)) return false;
   page->offset = offset;
   page->size = size;
   page->body = offset + kPageHeaderBytes + segments;
