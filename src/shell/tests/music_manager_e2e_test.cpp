@@ -245,8 +245,25 @@ TEST_F(MusicManagerE2eTest, AddsThroughTheDialogsPlaysARowAndWritesAnEditedTitle
     wintest::ClickInWindow(toggle, POINT{r.right / 2, r.bottom / 2});
     wintest::WaitUntil([&] { return IsWindowVisible(view); }, 5s);
   }
-  wintest::PumpMessages(300ms);
-  const wintest::Pixels view_before = wintest::CaptureScreen(view);
+  // A screen capture sees whatever lies on top: the Music Manager steps aside and the
+  // view's window comes up for the moment of the capture.
+  const auto capture_view = [&] {
+    RECT manager_place{}, view_place{}, overlap{};
+    GetWindowRect(manager, &manager_place);
+    GetWindowRect(view, &view_place);
+    const bool covers = IntersectRect(&overlap, &manager_place, &view_place);
+    if (covers)
+      SetWindowPos(manager, nullptr, view_place.right + 8, manager_place.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(GetAncestor(view, GA_ROOT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    wintest::PumpMessages(300ms);
+    wintest::Pixels pixels = wintest::CaptureScreen(view);
+    if (covers)
+      SetWindowPos(manager, nullptr, manager_place.left, manager_place.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return pixels;
+  };
+  const wintest::Pixels view_before = capture_view();
 
   // Menu key > Edit: the Editor page holds the song.
   SetForegroundWindow(manager);
@@ -298,9 +315,9 @@ TEST_F(MusicManagerE2eTest, AddsThroughTheDialogsPlaysARowAndWritesAnEditedTitle
   EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::WindowText(main).find(kNewTitle) != std::string::npos; },
                                  5s))
       << "the caption follows: " << wintest::WindowText(main);
-  wintest::PumpMessages(300ms);
-  const wintest::Pixels view_after = wintest::CaptureScreen(view);
-  EXPECT_NE(view_before.data, view_after.data) << "the playlist view shows the new title";
+  wintest::Pixels view_after;
+  EXPECT_TRUE(wintest::WaitUntil([&] { return (view_after = capture_view()).data != view_before.data; }, 5s))
+      << "the playlist view shows the new title";
   const std::string artifacts = wintest::ScratchDirectory("music_manager_e2e_artifacts");
   wintest::SaveBitmap(view_after, artifacts + "/playlist_view.bmp");
   wintest::SaveBitmap(wintest::CaptureScreen(manager), artifacts + "/editor.bmp");
