@@ -1,10 +1,10 @@
 #include "config/language_applier.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "config/language_file.h"
 #include "config/language_keys.h"
+#include "songinfo/file_access.h"
 
 namespace melodeck::config {
 namespace {
@@ -21,17 +21,17 @@ LanguageTarget* TargetOf(LanguageForm form, const LanguageTargets& targets) {
 void Apply(const LanguageTargetRef& ref, const std::string& value, const LanguageTargets& targets) {
   LanguageTarget* target = TargetOf(ref.form, targets);
   if (!target) return;
+  // A caption that is nothing but access keys would show blank: the control
+  // keeps the caption it has.
+  const std::string plain = StripAccessKeys(value);
   switch (ref.kind) {
     case LanguageTargetKind::kCaption:
-      target->SetCaption(ref.control, value + std::string(ref.suffix));
+      if (!plain.empty()) target->SetCaption(ref.control, value + std::string(ref.suffix));
       break;
-    case LanguageTargetKind::kColumn: {
-      // Column headers show an ampersand as it stands. A caption that is
-      // nothing but access keys would blank the header: it keeps the one it has.
-      std::string plain = StripAccessKeys(value);
+    case LanguageTargetKind::kColumn:
+      // Column headers show an ampersand as it stands.
       if (!plain.empty()) target->SetColumnCaption(ref.control, ref.column, plain);
       break;
-    }
     case LanguageTargetKind::kFont:
       target->SetFontName(ref.control, value);
       break;
@@ -58,10 +58,8 @@ void ApplyLanguageText(std::string_view bytes, const LanguageTargets& targets) {
 }
 
 bool ApplyLanguageFile(const std::string& path, const LanguageTargets& targets) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return false;
+  std::string bytes;
+  if (ReadWholeFile(path, kMaxLanguageFileBytes, &bytes) != WholeFileRead::kRead) return false;
   ApplyLanguageText(bytes, targets);
   return true;
 }

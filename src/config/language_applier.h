@@ -46,7 +46,11 @@ struct LanguageTargets {
 // items MSMusicManager and MSConfiguration, without access keys, as titles.
 void ApplyLanguageText(std::string_view bytes, const LanguageTargets& targets);
 
-// The same for a file; false (and nothing changes, titles included) when it cannot be read.
+// A language file is a few kilobytes of captions; anything far larger is not one.
+inline constexpr size_t kMaxLanguageFileBytes = 256 * 1024;
+
+// The same for a file; false (and nothing changes, titles included) when it cannot be
+// read or is over kMaxLanguageFileBytes.
 bool ApplyLanguageFile(const std::string& path, const LanguageTargets& targets);
 
 bool LanguageFileExists(const std::string& language_directory, const std::string& name);

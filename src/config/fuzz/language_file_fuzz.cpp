@@ -12,7 +12,7 @@ namespace {
 class CheckingTarget final : public melodeck::config::LanguageTarget {
  public:
   void SetCaption(std::string_view control, const std::string& text) override {
-    if (control.empty() || text.empty()) __builtin_trap();
+    if (control.empty() || melodeck::config::StripAccessKeys(text).empty()) __builtin_trap();
     last_ = text;
   }
   void SetColumnCaption(std::string_view, int column, const std::string& text) override {

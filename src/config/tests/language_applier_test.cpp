@@ -49,9 +49,10 @@ TEST(LanguageApplier, SetsTheTargetsOfEachKey) {
        {},
        {"column PlayList[4]=Zeit", "column SongList[4]=Zeit", "caption PMSortByTime=&Zeit"},
        {}},
-      // Captions of access keys alone leave the column headers as they are, never blank.
-      {"MM_LTitle &", {}, {"caption LTitle=& :", "caption PMSortByTitle=&"}, {}},
-      {"MM_LTime (&Z)", {}, {"caption PMSortByTime=(&Z)"}, {}},
+      // Captions of access keys alone leave every control as it is, never blank.
+      {"MM_LTitle &", {}, {}, {}},
+      {"MM_LTime (&Z)", {}, {}, {}},
+      {"SB_MSPlayer &&", {"caption MSPlayer=&&"}, {}, {}},
       {"MM_LFile Datei", {}, {"caption LFile=Datei :"}, {}},
       {"MM_LLyric Liedtext", {}, {"caption GBLyric=Liedtext :"}, {}},
       {"MM_BToPlaylist Zur Liste", {}, {"caption BToPlaylist=Zur Liste", "caption PMToPlaylist=Zur Liste"}, {}},
@@ -87,7 +88,9 @@ TEST(LanguageApplier, TitlesFollowTheMenuCaptionsWithoutAccessKeys) {
   EXPECT_THAT(forms.configuration.calls, ElementsAre("title=Einstellungen"));
 
   ApplyLanguageText("SB_MSConfiguration &\r\n", forms.Targets());
-  EXPECT_THAT(forms.configuration.calls, ElementsAre("title=Einstellungen"));  // a blank title is not set
+  // The menu keeps the caption it had, and the title with it: never blank.
+  EXPECT_EQ(forms.menus.captions["MSConfiguration"], "&Einstellungen");
+  EXPECT_EQ(forms.configuration.calls.back(), "title=Einstellungen");
 }
 
 TEST(LanguageApplier, LaterLinesWinAndMalformedLinesAreSkippedOneByOne) {
@@ -183,6 +186,18 @@ TEST_F(LanguageFolder, AnUnreadableFileChangesNothingNotEvenTitles) {
   EXPECT_TRUE(forms_.menus.calls.empty());
   EXPECT_TRUE(forms_.manager.calls.empty());
   EXPECT_TRUE(forms_.configuration.calls.empty());
+}
+
+TEST_F(LanguageFolder, AFileFarLargerThanAnyLanguageIsNotRead) {
+  std::string huge = "SB_MSHelp &Hilfe\r\n";
+  huge.resize(kMaxLanguageFileBytes + 1, ' ');
+  Write("HUGE", huge);
+  EXPECT_FALSE(ApplyLanguageFile(Directory() + "HUGE.LANGUAGE", forms_.Targets()));
+  EXPECT_TRUE(forms_.menus.calls.empty());
+  huge.resize(kMaxLanguageFileBytes);
+  Write("HUGE", huge);
+  EXPECT_TRUE(ApplyLanguageFile(Directory() + "HUGE.LANGUAGE", forms_.Targets()));
+  EXPECT_EQ(forms_.menus.captions["MSHelp"], "&Hilfe");
 }
 
 }  // namespace
