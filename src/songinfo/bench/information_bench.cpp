@@ -1,6 +1,7 @@
 // Reads the information of 2,000 generated .MP3 and .SH files (tags, lyric
 // blocks and trailers), and of a folder of 10,000 .MP3 files tagged only with
-// ID3v2 (text frames, a 200 KiB picture, padding), with a warm cache, and
+// ID3v2 (text frames, a 200 KiB picture, padding), and of 1,000 FLAC files
+// (a 200 KiB picture block before the comments), with a warm cache, and
 // reports files per second and the bytes each read touches (files are
 // unbuffered, so these are the bytes the system is asked for).
 #include <benchmark/benchmark.h>
@@ -108,6 +109,64 @@ void BM_ReadId3v2Folder(benchmark::State& state) {
   if (!all_tagged) state.SkipWithError("a file lost its ID3v2 information");
 }
 BENCHMARK(BM_ReadId3v2Folder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::string Le32(uint32_t value) {
+  return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 24)};
+}
+
+// A metadata block header: last-block flag, type, 24-bit length.
+std::string FlacBlockHeader(bool last, int type, uint32_t length) {
+  return {static_cast<char>((last ? 0x80 : 0) | type), static_cast<char>(length >> 16),
+          static_cast<char>(length >> 8), static_cast<char>(length)};
+}
+
+// STREAMINFO of a 3-minute 44.1 kHz 16-bit stereo song.
+std::string FlacStreamInfo() {
+  const uint64_t rate = 44100, channels = 2, bits = 16, samples = 180 * rate;
+  std::string block = {0x10, 0x00, 0x10, 0x00, 0, 0, 0, 0, 0, 0};  // block sizes 4096, frame sizes unknown
+  const uint64_t packed = rate << 44 | (channels - 1) << 41 | (bits - 1) << 36 | samples;
+  for (int shift = 56; shift >= 0; shift -= 8) block += static_cast<char>(packed >> shift);
+  return block + std::string(16, '\0');  // no MD5
+}
+
+std::vector<std::string> MakeFlacFolder() {
+  fs::path dir = fs::path(MELODECK_TEST_TMP_DIR) / "songinfo_bench_flac";
+  fs::create_directories(dir);
+  constexpr uint32_t kPicture = 200 * 1024;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 1000; ++i) {
+    std::string path = (dir / ("track" + std::to_string(i) + ".flac")).string();
+    paths.push_back(path);
+    if (fs::exists(path)) continue;
+    std::string comments = Le32(9) + "reference";
+    const std::string fields[] = {"TITLE=Track number " + std::to_string(i), "ARTIST=Artist of the album",
+                                  "ALBUM=The album", "GENRE=Rock", "TRACKNUMBER=" + std::to_string(i % 12 + 1)};
+    comments += Le32(static_cast<uint32_t>(std::size(fields)));
+    for (const std::string& field : fields) comments += Le32(static_cast<uint32_t>(field.size())) + field;
+    std::string head = "fLaC" + FlacBlockHeader(false, 0, 34) + FlacStreamInfo() + FlacBlockHeader(false, 6, kPicture);
+    std::string after = FlacBlockHeader(false, 4, static_cast<uint32_t>(comments.size())) + comments +
+                        FlacBlockHeader(true, 1, 4096) + std::string(4096, '\0');
+    std::string audio = "\xFF\xF8" + std::string(8192, '\x55');
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << head;
+    }
+    fs::resize_file(path, head.size() + kPicture);
+    std::ofstream(path, std::ios::binary | std::ios::app) << after << audio;
+  }
+  return paths;
+}
+
+void BM_ReadFlacFolder(benchmark::State& state) {
+  static const std::vector<std::string> paths = MakeFlacFolder();
+  bool all_read = true;
+  ReadEveryFile(state, paths, [&](const tagMusicInformation& info) {
+    all_read = all_read && info.Artist == "Artist of the album" && info.Genre == "Rock";
+  });
+  if (!all_read) state.SkipWithError("a file lost its comments");
+}
+BENCHMARK(BM_ReadFlacFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

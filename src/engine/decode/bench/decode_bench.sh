@@ -72,6 +72,23 @@ echo "(vs_mpg, vs_ff: speed relative to mpg123 -q -t and ffmpeg -threads 1 -f nu
 echo " half_s: --half (half-rate decoding), half_x: how many times faster than full rate;"
 echo " rss_kB: peak RSS of melodeck-decode / mpg123)"
 
+# Ogg Vorbis beside ffmpeg: quality 2 and 6 at 44.1 kHz stereo, 5 minutes each.
+if command -v oggenc >/dev/null; then
+  [[ -f "$data/q2.ogg" ]] || oggenc -Q -q 2 -o "$data/q2.ogg" "$data/src44.wav"
+  [[ -f "$data/q6.ogg" ]] || oggenc -Q -q 6 -o "$data/q6.ogg" "$data/src44.wav"
+  printf "\n%-16s %10s %9s %9s %8s %9s\n" file ours_s x_rt ffmpeg_s vs_ff rss_kB
+  for f in q2.ogg q6.ogg; do
+    path="$data/$f"
+    read -r ours ours_rss < <(measure "$tool" --null "$path")
+    read -r ff ff_rss < <(measure ffmpeg -v error -threads 1 -i "$path" -f null -)
+    awk -v f="$f" -v o="$ours" -v s=300 -v ff="$ff" -v r="$ours_rss" -v fr="$ff_rss" 'BEGIN{
+      printf "%-16s %10.3f %9.0f %9.3f %8.2f %5d/%d\n", f, o, s/o, ff, ff/o, r, fr }'
+  done
+  echo "(vs_ff: speed relative to ffmpeg -threads 1 -f null; goal >= 0.8; rss_kB: ours / ffmpeg)"
+else
+  echo "decode_bench: oggenc is not installed, Ogg Vorbis skipped"
+fi
+
 # FLAC beside flac -d and ffmpeg: 16-bit CD and 24-bit 96 kHz, 5 minutes each.
 if ! command -v flac >/dev/null; then
   echo "decode_bench: flac is not installed, FLAC skipped"
