@@ -7,6 +7,8 @@
 
 #include "engine/decode/downmix_seam.h"
 
+#include "engine/decode/vorbis_heap.h"
+
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
@@ -16,6 +18,21 @@ namespace {
 constexpr size_t kPageHeaderBytes = 27;
 constexpr uint8_t kContinuedPacket = 1, kFirstPage = 2;
 constexpr size_t kChunkFrames = 2048;
+// A stream's setup (codebooks, floors, residues, its comments) takes a few
+// hundred kilobytes; a header that asks for more than this is damaged.
+constexpr size_t kMaxVorbisHeapBytes = 32 * 1024 * 1024;
+
+// The decoder's heap takes what the Vorbis library allocates while in scope.
+class HeapScope {
+ public:
+  explicit HeapScope(MelodeckVorbisHeap* heap) : previous_(MelodeckVorbisHeapEnter(heap)) {}
+  ~HeapScope() { MelodeckVorbisHeapLeave(previous_); }
+  HeapScope(const HeapScope&) = delete;
+  HeapScope& operator=(const HeapScope&) = delete;
+
+ private:
+  MelodeckVorbisHeap* previous_;
+};
 // stb_vorbis counts samples in 32 bits.
 constexpr int64_t kMaxLinkFrames = 0x7FFFFFFF;
 
@@ -147,6 +164,51 @@ std::vector<Link> SplitLinks(const std::vector<uint8_t>& bytes) {
   return links;
 }
 
+// The second packet of a link's pages (the comment header), as far as it goes.
+std::vector<uint8_t> CommentPacket(const std::vector<uint8_t>& pages) {
+  std::vector<uint8_t> packet;
+  int packet_index = 0;
+  size_t offset = 0;
+  Page page;
+  while (packet_index < 2 && offset < pages.size() && PageAt(pages, offset, &page)) {
+    const uint8_t* lacing = pages.data() + page.offset + kPageHeaderBytes;
+    const size_t segments = page.body - page.offset - kPageHeaderBytes;
+    size_t at = page.body;
+    for (size_t i = 0; i < segments && packet_index < 2; ++i) {
+      if (packet_index == 1) packet.insert(packet.end(), pages.begin() + std::ptrdiff_t(at),
+                                           pages.begin() + std::ptrdiff_t(at + lacing[i]));
+      at += lacing[i];
+      if (lacing[i] < 255) ++packet_index;
+    }
+    offset += page.size;
+  }
+  return packet;
+}
+
+// Whether every length in the comment header stays inside the packet. The
+// library allocates what those lengths say before it reads, and a count it
+// cannot allocate leaves it stepping through a list it does not have.
+bool CommentHeaderFits(const std::vector<uint8_t>& packet) {
+  if (packet.size() < 7 + 8 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return false;
+  size_t at = 7;
+  const auto take_length = [&](uint32_t* length) {
+    if (packet.size() - at < 4) return false;
+    *length = Le32(packet.data() + at);
+    at += 4;
+    return *length <= packet.size() - at;
+  };
+  uint32_t vendor = 0, count = 0;
+  if (!take_length(&vendor)) return false;
+  at += vendor;
+  if (!take_length(&count) || count > (packet.size() - at) / 4) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t length = 0;
+    if (!take_length(&length)) return false;
+    at += length;
+  }
+  return true;
+}
+
 // Vorbis orders its channels otherwise than WAV and FLAC do; for 3...8
 // channels, the Vorbis channel that takes each WAV place.
 const int* WavOrderFromVorbis(int channels) {
@@ -175,7 +237,9 @@ class OggVorbisDecoder final : public AudioDecoder {
     for (size_t i = 0; i < links_.size(); ++i) {
       if (OpenLink(i)) return true;
     }
-    if (error) *error = "the Vorbis headers cannot be read";
+    if (error)
+      *error = refused_layout_ ? "this Ogg Vorbis channel layout (5.1) cannot be played yet"
+                               : "the Vorbis headers cannot be read";
     return false;
   }
 
@@ -203,6 +267,7 @@ class OggVorbisDecoder final : public AudioDecoder {
 
   bool Seek(int64_t frame) override {
     if (frame < 0) return false;
+    HeapScope scope(&heap_);
     size_t index = 0;
     while (index + 1 < links_.size() && frame >= links_[index].start + links_[index].frames) ++index;
     const Link& link = links_[index];
@@ -224,12 +289,19 @@ class OggVorbisDecoder final : public AudioDecoder {
  private:
   bool OpenLink(size_t index) {
     CloseLink();
+    HeapScope scope(&heap_);
     Link& link = links_[index];
+    if (!CommentHeaderFits(CommentPacket(link.pages))) return false;
     int error = 0;
     vorbis_ = stb_vorbis_open_memory(link.pages.data(), int(link.pages.size()), &error, nullptr);
-    if (!vorbis_) return false;
+    if (!vorbis_) {
+      MelodeckVorbisHeapRelease(&heap_);
+      return false;
+    }
     const stb_vorbis_info vi = stb_vorbis_get_info(vorbis_);
-    if (vi.channels < 1 || int(vi.sample_rate) != link.rate) {
+    const bool splits_channels = MelodeckVorbisSplitsChannels(vorbis_);
+    refused_layout_ = refused_layout_ || splits_channels;
+    if (vi.channels < 1 || int(vi.sample_rate) != link.rate || splits_channels) {
       CloseLink();
       return false;
     }
@@ -245,13 +317,18 @@ class OggVorbisDecoder final : public AudioDecoder {
     return true;
   }
 
+  // Closes the stream and gives back whatever the library still holds, the
+  // blocks a failed open forgot included.
   void CloseLink() {
+    HeapScope scope(&heap_);
     if (vorbis_) stb_vorbis_close(vorbis_);
     vorbis_ = nullptr;
+    MelodeckVorbisHeapRelease(&heap_);
   }
 
   // Fetches the next samples, moving on to the next link at the end of one.
   bool Refill() {
+    HeapScope scope(&heap_);
     pos_ = len_ = 0;
     while (vorbis_) {
       const int n = stb_vorbis_get_samples_float(vorbis_, source_channels_, pointers_.data(), int(kChunkFrames));
@@ -268,6 +345,7 @@ class OggVorbisDecoder final : public AudioDecoder {
   }
 
   bool Skip(int64_t frames) {
+    HeapScope scope(&heap_);
     while (frames > 0) {
       const int n = stb_vorbis_get_samples_float(vorbis_, source_channels_, pointers_.data(),
                                                  int(std::min<int64_t>(frames, int64_t(kChunkFrames))));
@@ -311,7 +389,8 @@ class OggVorbisDecoder final : public AudioDecoder {
   std::vector<Link> links_;
   DecodeOptions options_;
   StreamInfo info_;
-  stb_vorbis* vorbis_ = nullptr;
+  MelodeckVorbisHeap heap_{nullptr, 0, kMaxVorbisHeapBytes};
+  stb_vorbis* vorbis_ = nullptr;  // its memory is in heap_
   size_t link_ = 0;
   int source_channels_ = 0;
   std::vector<std::vector<float>> planar_;
@@ -319,6 +398,7 @@ class OggVorbisDecoder final : public AudioDecoder {
   std::vector<float> stereo_;
   size_t pos_ = 0, len_ = 0;
   bool ended_ = false;
+  bool refused_layout_ = false;
 };
 
 }  // namespace

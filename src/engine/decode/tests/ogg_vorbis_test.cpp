@@ -3,6 +3,8 @@
 // rates, more than two channels folded to stereo, and seeking.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "engine/decode/ogg_vorbis_decoder.h"
 #include "engine/decode/tests/test_util.h"
 
@@ -238,6 +240,45 @@ TEST(OggVorbisOpen, RefusesWhatIsNoVorbisAndMonoFoldsStereo) {
     std::string error;
     EXPECT_FALSE(OpenBytes(b.bytes, Container::kOggVorbis, {}, &error)) << b.label;
     EXPECT_FALSE(error.empty()) << b.label;
+  }
+
+  // 5.1 from the reference encoder keeps its LFE channel in a mapping of its own,
+  // which the Vorbis library decodes into noise at full scale: refused, named.
+  const std::string surround =
+      Encode("oggenc -Q -q 3 -o {out} {in}", MakeSource(dir, "six", 48000, 6, 0.5), dir + "/surround.ogg");
+  std::string surround_error;
+  EXPECT_FALSE(OpenBytes(ReadFile(surround), Container::kOggVorbis, {}, &surround_error));
+  EXPECT_NE(surround_error.find("5.1"), std::string::npos) << surround_error;
+
+  // A comment header whose count or vendor length runs past its packet (its page's
+  // checksum made right): the library would allocate what they say first.
+  const size_t second_page = 27 + bytes[26] + std::accumulate(bytes.begin() + 27, bytes.begin() + 27 + bytes[26], 0u);
+  const size_t comments = second_page + 27 + bytes[second_page + 26];
+  const auto le32 = [&](size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
+  };
+  const size_t vendor_field = comments + 7, count_field = comments + 11 + le32(comments + 7);
+  const auto with_field = [&](size_t at, uint32_t value) {
+    std::vector<uint8_t> edited = bytes;
+    for (int i = 0; i < 4; ++i) edited[at + size_t(i)] = uint8_t(value >> (8 * i));
+    size_t page_size = 27 + edited[second_page + 26];
+    for (size_t i = 0; i < edited[second_page + 26]; ++i) page_size += edited[second_page + 27 + i];
+    std::fill_n(edited.begin() + std::ptrdiff_t(second_page + 22), 4, 0);
+    uint32_t crc = 0;
+    for (size_t i = 0; i < page_size; ++i) {
+      crc ^= uint32_t(edited[second_page + i]) << 24;
+      for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) edited[second_page + 22 + size_t(i)] = uint8_t(crc >> (8 * i));
+    return edited;
+  };
+  EXPECT_TRUE(OpenBytes(with_field(count_field, le32(count_field)), Container::kOggVorbis)) << "the page relaid as it was";
+  for (const auto& [at, value] : {std::pair<size_t, uint32_t>{vendor_field, 0x58000000u},
+                                  {count_field, 0x7FFFFFFFu},
+                                  {count_field, 0xFFFFFFFFu}}) {
+    std::string error;
+    EXPECT_FALSE(OpenBytes(with_field(at, value), Container::kOggVorbis, {}, &error)) << at << " " << value;
+    EXPECT_FALSE(error.empty());
   }
 
   // Cut in the middle: what is there plays, and ends cleanly.
