@@ -304,7 +304,7 @@ void Playlist::ShowEntry(int index) {
   ChangeScope scope(*this);
   PlaylistRow& row = rows_[static_cast<size_t>(index)];
   const tagMusicInformation& info = *row.Entry;
-  if (info.FileType >= kFileTypeUnreadable && info.FileType <= kFileTypeVqf) row.Icon = info.FileType;
+  if (info.FileType >= kFileTypeUnreadable && info.FileType <= kFileTypeOggVorbis) row.Icon = info.FileType;
   if (info.FileType == kFileTypeUnreadable) {
     row.Caption = info.FilePath;
   } else {

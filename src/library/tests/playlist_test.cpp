@@ -130,6 +130,11 @@ TEST_F(PlaylistTest, RowsShowTheirEntry) {
   list_.ShowEntry(0);
   EXPECT_EQ(row->Caption, "C:\\Music\\a.mp3");
   EXPECT_EQ(row->Icon, 0);
+  for (int kind : {kFileTypeFlac, kFileTypeOggVorbis}) {  // each kind its own picture
+    entry->FileType = kind;
+    list_.ShowEntry(0);
+    EXPECT_EQ(row->Icon, kind);
+  }
   EXPECT_EQ(list_.EntryAt(1), nullptr);
   EXPECT_EQ(list_.EntryAt(-1), nullptr);
 

@@ -68,7 +68,7 @@ constexpr BarItem kPlaylistBarItems[] = {{"BAdd", MusicManager::kIdBAdd},
 // The pictures are drawn at these sizes and embedded as one strip per size
 // (MM_PICTURES_16 ...): the file kinds, then the glyphs.
 constexpr int kArtSizes[] = {16, 24, 32};
-constexpr int kKindCount = 6;
+constexpr int kKindCount = 8;  // the player's file types 0-7
 constexpr int kGlyphCount = 7;
 enum Glyph { kGlyphAdd, kGlyphRemove, kGlyphSave, kGlyphUp, kGlyphDown, kGlyphPageUp, kGlyphPageDown };
 
