@@ -157,7 +157,9 @@ std::set<std::string> Listing(const std::vector<fs::path>& roots) {
     for (auto it = fs::recursive_directory_iterator(root, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
       const std::string name = it->path().filename().string();
-      if (uninstall::UpperCase(name).rfind("MELODECK-UNINSTALL-", 0) == 0) {
+      // The Wine session links the desktop to its own home, whose dot files
+      // (sound and window-manager settings) are the session's, not the user's.
+      if (uninstall::UpperCase(name).rfind("MELODECK-UNINSTALL-", 0) == 0 || name.rfind('.', 0) == 0) {
         it.disable_recursion_pending();
         continue;
       }
@@ -258,10 +260,16 @@ class ScriptedInstallE2eTest : public ::testing::Test {
       RegDeleteKeyA(HKEY_CURRENT_USER, (kUserClasses + key).c_str());
     }
     HKEY registered = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\RegisteredApplications", 0, KEY_SET_VALUE, &registered) ==
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\RegisteredApplications", 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
+                      &registered) == ERROR_SUCCESS) {
       RegDeleteValueA(registered, "Melodeck");
+      DWORD subkeys = 0;
+      DWORD values = 0;
+      RegQueryInfoKeyA(registered, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                       nullptr, nullptr);
       RegCloseKey(registered);
+      // As on a machine where no program has registered itself per user yet.
+      if (subkeys == 0 && values == 0) RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\RegisteredApplications");
     }
   }
 
