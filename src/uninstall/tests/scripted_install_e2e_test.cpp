@@ -95,10 +95,12 @@ std::string OpenCommandFor(const std::string& file) {
   return command.replace(placeholder, 2, file);
 }
 
-// Where Wine keeps the system parameters a program changes for the session
-// only (Windows holds them in memory): they come and go with any program.
+// Wine's own keys: the system parameters a program changes for the session
+// only (Windows holds them in memory) and the sound devices it finds on first
+// use. They come and go with any program, and Windows has none of them.
 bool IsWinesOwnState(const std::string& section) {
-  return section.rfind("[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters", 0) == 0;
+  return section == "[HKEY_CURRENT_USER\\Software\\Wine]" ||
+         section.rfind("[HKEY_CURRENT_USER\\Software\\Wine\\", 0) == 0;
 }
 
 // A registry tree as `reg export` writes it: one entry per key and per value
@@ -228,6 +230,8 @@ class ScriptedInstallE2eTest : public ::testing::Test {
     target_ = apps_ / "Melodeck";
     song_ = apps_ / "My Music" / "first light.mp3";
     RemovePlanted();
+    // Windows always has it; a new Wine prefix may not yet.
+    fs::create_directories(start_menu_);
 
     // The user's things, all of which must outlast the installation.
     fs::create_directories(song_.parent_path());
