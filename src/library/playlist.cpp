@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "library/win_path.h"
+#include "settings/product_identity.h"
 #include "songinfo/file_access.h"
 #include "songinfo/text_util.h"
 
@@ -733,21 +734,18 @@ WriteOutcome Playlist::SavePlaylistFileChecked(const std::string& path) {
   return outcome;
 }
 
-namespace {
-constexpr const char* kHistoryName = "HISTORY.PLA";
-}  // namespace
-
 void Playlist::LoadHistory(const std::string& programDirectory) {
   ChangeScope scope(*this);
   RemoveAll();
   // A history kept in the user's folder is the newer one: it is there only
   // because the program's folder could not be written at the last exit.
   std::string userDirectory = platform_->UserDataDirectory();
-  std::string userHistory = userDirectory.empty() ? std::string() : IncludeTrailingBackslash(userDirectory) + kHistoryName;
+  std::string userHistory =
+      userDirectory.empty() ? std::string() : IncludeTrailingBackslash(userDirectory) + identity::kHistoryFile;
   if (!userHistory.empty() && CanOpenFile(userHistory)) {
     AppendPla(userHistory);
   } else {
-    AppendPla(IncludeTrailingBackslash(programDirectory) + kHistoryName);
+    AppendPla(IncludeTrailingBackslash(programDirectory) + identity::kHistoryFile);
   }
 }
 
@@ -757,12 +755,12 @@ bool Playlist::SaveHistory(const std::string& programDirectory) {
 }
 
 WriteOutcome Playlist::SaveHistory(const std::string& programDirectory, FileSystem& files) {
-  std::string programHistory = IncludeTrailingBackslash(programDirectory) + kHistoryName;
+  std::string programHistory = IncludeTrailingBackslash(programDirectory) + identity::kHistoryFile;
   std::string text = BuildPlaText(RowsForFile(programHistory), platform_->DecimalSeparator());
   WriteOutcome outcome = WriteFileSafely(files, programHistory, text);
   std::string userDirectory = platform_->UserDataDirectory();
   if (userDirectory.empty()) return outcome;
-  std::string userHistory = IncludeTrailingBackslash(userDirectory) + kHistoryName;
+  std::string userHistory = IncludeTrailingBackslash(userDirectory) + identity::kHistoryFile;
   if (outcome == WriteOutcome::kWritten) {
     if (files.Exists(userHistory)) files.Remove(userHistory);
     return outcome;

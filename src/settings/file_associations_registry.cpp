@@ -157,6 +157,9 @@ void RemoveCapabilities() {
     std::optional<std::string> named = ReadText(registered.Get(), identity::kRegisteredApplicationName);
     if (named && *named == identity::kCapabilitiesKeyPath)
       RegDeleteValueA(registered.Get(), identity::kRegisteredApplicationName);
+    registered.Reset();
+    // Made for our value alone when no other program had registered itself.
+    DeleteIfEmpty(HKEY_CURRENT_USER, identity::kRegisteredApplicationsKeyPath);
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, identity::kCapabilitiesKeyPath);
   RegDeleteKeyA(HKEY_CURRENT_USER, identity::kCapabilitiesKeyPath);

@@ -260,6 +260,66 @@ TEST_F(ShellIntegration, TheProgramIsListedForEveryTypeItOpens) {
   EXPECT_EQ(0, prompts_.default_apps_opened);
 }
 
+// When a key, or a value in it, last changed; zero when there is no such key.
+uint64_t LastWriteTime(HKEY root, const std::string& path) {
+  forms::UniqueRegistryKey key;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return 0;
+  FILETIME written{};
+  RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, &written);
+  return (uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+}
+
+// This user's token as a standard user holds it: the Administrators group
+// only denies, and every privilege but change notification is gone.
+forms::UniqueKernelHandle StandardUserToken() {
+  forms::UniqueKernelHandle own;
+  forms::UniqueKernelHandle restricted;
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, own.Receive()) ||
+      !AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                &administrators))
+    return restricted;
+  SID_AND_ATTRIBUTES deny_only{administrators, 0};
+  HANDLE made = nullptr;
+  if (CreateRestrictedToken(own.Get(), DISABLE_MAX_PRIVILEGE, 1, &deny_only, 0, nullptr, 0, nullptr, &made))
+    restricted.Reset(made);
+  FreeSid(administrators);
+  return restricted;
+}
+
+// A standard user associates every type: all of it lands in their own
+// classes, and the machine's classes, registered applications and vendor key
+// are not written at all. (Wine lets such a token write wherever the full one
+// may, so the machine keys' last-write times tell whether anything went there.)
+TEST_F(ShellIntegration, AStandardUserAssociatesPerUserAndLeavesTheMachineKeysAlone) {
+  std::vector<std::string> machine_keys = {"Software", "Software\\Classes", "Software\\RegisteredApplications",
+                                           "Software\\QVT"};
+  for (const char* key : kTouchedClassKeys) machine_keys.push_back(kUserClasses + key);
+  std::map<std::string, uint64_t> written_before;
+  for (const std::string& key : machine_keys) written_before[key] = LastWriteTime(HKEY_LOCAL_MACHINE, key);
+
+  forms::UniqueKernelHandle token = StandardUserToken();
+  ASSERT_TRUE(token);
+  ASSERT_TRUE(ImpersonateLoggedOnUser(token.Get()));
+  bool associated = true;
+  for (FileTypeGroup group : {FileTypeGroup::kMp3Mp2M3u, FileTypeGroup::kWav, FileTypeGroup::kShPla,
+                              FileTypeGroup::kVqf, FileTypeGroup::kFlacOgg})
+    associated = AssociateFileTypes(group, program_, prompts_) && associated;
+  RevertToSelf();
+
+  EXPECT_TRUE(associated);
+  EXPECT_TRUE(prompts_.told.empty()) << prompts_.told.front();
+  for (const char* extension : {".MP3", ".WAV", ".SH", ".PLA", ".VQF", ".FLAC", ".OGG"})
+    EXPECT_EQ("MELODECK.FILE", DefaultText(extension)) << extension;
+  EXPECT_EQ("\"C:\\Program Files\\Melo Deck\\MELODECK.EXE\" \"%1\"", DefaultText("MELODECK.FILE\\Shell\\Open\\Command"));
+  EXPECT_EQ("Software\\QVT\\MELODECK\\Capabilities",
+            ValueText(HKEY_CURRENT_USER, "Software\\RegisteredApplications", "Melodeck"));
+  for (const std::string& key : machine_keys)
+    EXPECT_EQ(written_before[key], LastWriteTime(HKEY_LOCAL_MACHINE, key)) << "HKEY_LOCAL_MACHINE\\" << key;
+}
+
 // Windows 8 and later ignore a default written while the user's own choice stands.
 TEST_F(ShellIntegration, AUserChoiceIsNamedAndDefaultAppsOpened) {
   wintest::WriteRegistryValue(HKEY_CURRENT_USER,
