@@ -22,10 +22,10 @@ class MusicManagerForShell final : public MusicManagerPart {
   MusicManager& Manager() { return *manager_; }
   config::LanguageTarget& Language() { return language_; }
 
-  int PlaylistCount() const override { return manager_->PlaylistCount(); }
-  void RemoveAll() override { manager_->RemoveAll(); }
-  void AddFile(const std::string& path) override { manager_->AddFile(path); }
-  void LoadPlaylistFile(const std::string& path) override { manager_->LoadPlaylistFile(path); }
+  int PlaylistCount() const override { return manager_->PlaylistModel().Count(); }
+  void RemoveAll() override { manager_->PlaylistModel().RemoveAll(); }
+  void AddFile(const std::string& path) override { manager_->PlaylistModel().AddFile(path); }
+  void LoadPlaylistFile(const std::string& path) override { manager_->PlaylistTab().LoadPlaylistFile(path); }
   void RefreshStatus() override { manager_->RefreshStatus(); }
   HWND WindowHandle() const override { return manager_->Handle(); }
 
