@@ -5,6 +5,7 @@
 #include "config/configuration_form.h"
 #include "config/music_manager_language.h"
 #include "core/win32/interface_playback.h"
+#include "library/win32/lead_bytes.h"
 #include "library/win32/music_manager.h"
 #include "library/music_manager_host.h"
 #include "shell/command_line.h"
@@ -46,11 +47,11 @@ class PlayerForMusicManager final : public MusicManagerHost {
     // After Play, which clears it when starting from stopped.
     playback_.SetSongListPlay(true);
   }
-  tagMusicInformation* CurrentSong() override {
-    // The editor hands an edited record or lyric to the current song in place.
-    return const_cast<tagMusicInformation*>(&playback_.CurrentSong());
+  const tagMusicInformation* CurrentSong() override { return &playback_.CurrentSong(); }
+  void CurrentSongEdited(const tagMusicInformation& record, bool lyric_only) override {
+    playback_.ReceiveEditedSong(record, lyric_only ? EditedPart::kLyricOnly : EditedPart::kWholeRecord,
+                                CodePageLeadByteRule());
   }
-  void CurrentSongChanged() override { ui_.ShowSongInfo(playback_.CurrentSong()); }
   // A whole new drawing: an update draws only lines whose state moved, which
   // a new lyric on a song that is not playing does not do.
   void RefreshLyricViews(bool from_first_line) override { ui_.RefreshLyricViews(1, from_first_line); }

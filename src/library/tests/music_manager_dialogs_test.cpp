@@ -4,6 +4,7 @@
 // mouse, and the common dialogs, the shell's delete confirmation and the message
 // boxes are found on the screen and answered from a second thread while the
 // window's modal loop runs.
+#include "library/song_change.h"
 #include "library/win32/music_manager.h"
 
 #include <shlobj.h>
@@ -209,7 +210,11 @@ class FakeHost final : public MusicManagerHost {
   void PlayRow(int row) override { played_rows.push_back(row); }
   void PlaySongFile(tagMusicInformation& song) override { played_files.push_back(song.FilePath); }
   tagMusicInformation* CurrentSong() override { return &current; }
-  void CurrentSongChanged() override { ++current_changes; }
+  void CurrentSongEdited(const tagMusicInformation& record, bool lyric_only) override {
+    if (lyric_only) current.LyricText = record.LyricText;
+    else ReceiveChangedRecord(current, record);
+    ++current_changes;
+  }
   std::vector<int> played_rows;
   std::vector<std::string> played_files;
   tagMusicInformation current;

@@ -343,10 +343,14 @@ void EditorPage::Change() {
   }
   const SystemLeadByteRule rule;
   MusicManagerHost& host = frame_.Host();
-  const ChangeTargets targets = ApplyChangedRecord(playlist_, songs_, host.CurrentSong(), fresh, rule);
+  // The rows take the record here; the current song is the player's, which takes it itself.
+  const tagMusicInformation* current = host.CurrentSong();
+  tagMusicInformation current_copy;
+  if (current) current_copy = *current;
+  const ChangeTargets targets = ApplyChangedRecord(playlist_, songs_, current ? &current_copy : nullptr, fresh, rule);
   record_ = fresh;
   frame_.RefreshStatus();
-  if (targets.CurrentSong) host.CurrentSongChanged();
+  if (targets.CurrentSong) host.CurrentSongEdited(fresh, false);
   host.RefreshLyricViews(true);
 }
 
@@ -512,9 +516,9 @@ void EditorPage::RunLyricCommand(int id) {
   MusicManagerHost& host = frame_.Host();
   if (id == kIdUpdate) {
     record_.LyricText = text;
-    tagMusicInformation* current = host.CurrentSong();
+    const tagMusicInformation* current = host.CurrentSong();
     if (current && SamePathNoCase(current->FilePath, record_.FilePath, rule)) {
-      current->LyricText = text;
+      host.CurrentSongEdited(record_, true);
       host.RefreshLyricViews(true);
     }
     return;
