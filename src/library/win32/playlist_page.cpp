@@ -182,8 +182,10 @@ bool PlaylistPage::Command(int id, int code) {
   }
   if (id != kIdBAdd && id != kIdBRemove && id != kIdBSave && (id < kIdBUp || id > kIdBPageDown)) return false;
   if (code != BN_CLICKED) return true;
-  if (id == kIdBAdd) OpenAddMenu(POINT{bar_.ButtonScreenRect(id).left, bar_.ButtonScreenRect(id).bottom});
-  else if (id == kIdBRemove) OpenRemoveMenu(POINT{bar_.ButtonScreenRect(id).left, bar_.ButtonScreenRect(id).bottom});
+  // The menus open under their button.
+  const RECT button = bar_.ButtonScreenRect(id);
+  if (id == kIdBAdd) OpenAddMenu(POINT{button.left, button.bottom});
+  else if (id == kIdBRemove) OpenRemoveMenu(POINT{button.left, button.bottom});
   else if (id == kIdBSave) SavePlaylistDialog();
   else Move(id);
   return true;
