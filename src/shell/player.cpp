@@ -82,10 +82,11 @@ class MusicManagerForShell final : public MusicManagerPart {
 // The Configuration window over the player it configures.
 class ConfigurationForShell final : public ConfigurationPart {
  public:
-  ConfigurationForShell(Player& player, MainForm& main_form)
+  // music_manager, made before, outlives the window; null without one.
+  ConfigurationForShell(Player& player, MainForm& main_form, MusicManagerForShell* music_manager)
       : player_(player),
-        wiring_(main_form, [&player] { return player.music_manager_ ? &player.music_manager_->Manager() : nullptr; },
-                [&player] { return player.music_manager_ ? &player.music_manager_->Language() : nullptr; }),
+        wiring_(main_form, music_manager ? &music_manager->Manager() : nullptr,
+                music_manager ? &music_manager->Language() : nullptr),
         form_(std::make_unique<config::TFormConfiguration>(wiring_)) {
     player_.configuration_ = this;
   }
@@ -136,7 +137,7 @@ std::unique_ptr<MusicManagerPart> Player::MakeMusicManager(MainForm& main_form, 
 }
 
 std::unique_ptr<ConfigurationPart> Player::MakeConfiguration(MainForm& main_form) {
-  return std::make_unique<ConfigurationForShell>(*this, main_form);
+  return std::make_unique<ConfigurationForShell>(*this, main_form, music_manager_);
 }
 
 std::shared_ptr<PlaybackHost> Player::MakePlayback(UserInterface& ui) {
