@@ -15,6 +15,20 @@
 namespace melodeck::shell {
 namespace {
 
+// The Music Manager as the playback control reaches it.
+class MusicManagerForPlayback final : public PlaylistWindow {
+ public:
+  explicit MusicManagerForPlayback(MusicManager& manager) : manager_(manager) {}
+  void ShowPlaylist() override { manager_.ShowPlaylistPage(); }
+  void RefreshStatus() override { manager_.RefreshStatus(); }
+  void LyricLoaded(const tagMusicInformation& song, const LyricCuts& cuts) override {
+    manager_.ReportLoadedLyric(song, cuts);
+  }
+
+ private:
+  MusicManager& manager_;
+};
+
 // What the Music Manager asks of the playback control and the interface.
 class PlayerForMusicManager final : public MusicManagerHost {
  public:
@@ -145,18 +159,14 @@ std::shared_ptr<PlaybackHost> Player::MakePlayback(UserInterface& ui) {
   MusicManager& manager = music_manager_->Manager();
   ui.SetSongEditorOpener([&manager] { manager.ShowSongEditor(); });
   ui.SetPlaylistSaveDialog([&manager] { manager.SavePlaylistDialog(); });
-  InterfacePlayback::Hooks hooks;
-  hooks.show_music_manager = [&manager] { manager.ShowPlaylistPage(); };
-  hooks.refresh_status = [&manager] { manager.RefreshStatus(); };
-  hooks.lyric_loaded = [&manager](const tagMusicInformation& song, const LyricCuts& cuts) {
-    manager.ReportLoadedLyric(song, cuts);
-  };
   struct Wiring {
+    explicit Wiring(MusicManager& manager) : window(manager) {}
+    MusicManagerForPlayback window;
     std::unique_ptr<InterfacePlayback> playback;
     std::unique_ptr<PlayerForMusicManager> manager_host;
   };
-  auto wired = std::make_shared<Wiring>();
-  wired->playback = std::make_unique<InterfacePlayback>(ui, manager.PlaylistModel(), std::move(hooks));
+  auto wired = std::make_shared<Wiring>(manager);
+  wired->playback = std::make_unique<InterfacePlayback>(ui, manager.PlaylistModel(), wired->window);
   wired->manager_host = std::make_unique<PlayerForMusicManager>(ui, wired->playback->Control());
   manager.SetHost(wired->manager_host.get());
   // The main form drives the playback control; its wiring lives as long as the form holds it.
