@@ -23,7 +23,7 @@ void MusicManagerLanguage::SetFontName(std::string_view control, const std::stri
 void MusicManagerLanguage::SetTitle(const std::string& title) { SetWindowTextA(manager_.Handle(), title.c_str()); }
 
 std::string MusicManagerLanguage::Caption(std::string_view control) const {
-  return manager_.MenuCaption(std::string(control));
+  return manager_.Caption(std::string(control));
 }
 
 }  // namespace melodeck::config

@@ -17,9 +17,11 @@ class MusicManagerHost {
   // The record may be read again as it loads; the row then shows it.
   virtual void PlaySongFile(tagMusicInformation& /*song*/) {}
   // The player's current song record; null when there is none.
-  virtual tagMusicInformation* CurrentSong() { return nullptr; }
-  // The current song's record was replaced by an edited one.
-  virtual void CurrentSongChanged() {}
+  virtual const tagMusicInformation* CurrentSong() { return nullptr; }
+  // An edit of the current song's file: the whole record once "Change" wrote
+  // it, or only its lyric after "update". The current song takes it and the
+  // player shows it.
+  virtual void CurrentSongEdited(const tagMusicInformation& /*record*/, bool /*lyric_only*/) {}
   virtual void RefreshLyricViews(bool /*fromFirstLine*/) {}
   // The play position as a fraction of the song (for time codes).
   virtual double PlayPosition() { return 0.0; }

@@ -5,11 +5,9 @@
 
 namespace melodeck::shell {
 
-ConfigurationWiring::ConfigurationWiring(MainForm& main_form, std::function<MusicManager*()> music_manager,
-                                         std::function<config::LanguageTarget*()> music_manager_language)
-    : main_form_(main_form),
-      music_manager_(std::move(music_manager)),
-      music_manager_language_(std::move(music_manager_language)) {}
+ConfigurationWiring::ConfigurationWiring(MainForm& main_form, MusicManager* music_manager,
+                                         config::LanguageTarget* music_manager_language)
+    : main_form_(main_form), music_manager_(music_manager), music_manager_language_(music_manager_language) {}
 
 void ConfigurationWiring::SetMenuItemCaption(const std::string& item, const std::string& caption) {
   main_form_.Menus().SetItemCaption(item, caption);
@@ -45,21 +43,19 @@ void ConfigurationWiring::SetMediaKeys(bool on) {
 }
 
 bool ConfigurationWiring::AutoRead() const {
-  MusicManager* manager = music_manager_ ? music_manager_() : nullptr;
-  return manager ? manager->PlaylistModel().AutoRead() : ReadSetting(settings::kAutoRead) != 0;
+  return music_manager_ ? music_manager_->PlaylistModel().AutoRead() : ReadSetting(settings::kAutoRead) != 0;
 }
 
 void ConfigurationWiring::SetAutoRead(bool on) {
-  MusicManager* manager = music_manager_ ? music_manager_() : nullptr;
-  if (manager) {
-    manager->SetAutoRead(on);
+  if (music_manager_) {
+    music_manager_->SetAutoRead(on);
   } else {
     WriteSetting(settings::kAutoRead, on ? 1 : 0);
   }
 }
 
 config::LanguageTarget* ConfigurationWiring::MusicManagerLanguage() {
-  return music_manager_language_ ? music_manager_language_() : nullptr;
+  return music_manager_language_;
 }
 
 }  // namespace melodeck::shell

@@ -2,8 +2,6 @@
 // with its interface, menus and remote controls, and the Music Manager.
 #pragma once
 
-#include <functional>
-
 #include "config/configuration_host.h"
 #include "shell/main_form.h"
 
@@ -15,10 +13,10 @@ namespace melodeck::shell {
 
 class ConfigurationWiring final : public config::ConfigurationHost {
  public:
-  // The Music Manager is found when asked for (null while there is none);
-  // the language target of its captions likewise.
-  ConfigurationWiring(MainForm& main_form, std::function<MusicManager*()> music_manager,
-                      std::function<config::LanguageTarget*()> music_manager_language = {});
+  // The Music Manager and the language target of its captions are borrowed
+  // (made before this; null when the player runs without them).
+  ConfigurationWiring(MainForm& main_form, MusicManager* music_manager,
+                      config::LanguageTarget* music_manager_language = nullptr);
 
   UserInterface* Interface() override { return main_form_.Interface(); }
   void RebuildInterface() override { main_form_.RebuildInterface(); }
@@ -40,8 +38,8 @@ class ConfigurationWiring final : public config::ConfigurationHost {
 
  private:
   MainForm& main_form_;
-  std::function<MusicManager*()> music_manager_;
-  std::function<config::LanguageTarget*()> music_manager_language_;
+  MusicManager* music_manager_;
+  config::LanguageTarget* music_manager_language_;
 };
 
 }  // namespace melodeck::shell

@@ -30,6 +30,20 @@ constexpr int kDesignHeight = 240;
 
 }  // namespace
 
+bool IsJoystickMessage(UINT message) {
+  switch (message) {
+    case kJoystick1Move:
+    case kJoystick2Move:
+    case kJoystick1ButtonDown:
+    case kJoystick2ButtonDown:
+    case kJoystick1ButtonUp:
+    case kJoystick2ButtonUp:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void HandCommandLineTo(HWND main_form, const std::string& command_line) {
   SetWindowTextA(main_form, command_line.c_str());
   PostMessageA(main_form, kCommandLineMessage, kCommandLineParam, kCommandLineParam);
@@ -81,7 +95,6 @@ bool MainForm::StartInterface(InterfaceFailure* failure) {
     remotes_->SetUpJoystick();
     remotes_->SetMediaKeys(ReadSetting(settings::kUseMediaKeys) != 0);
   }
-  if (parts_.interface_started) parts_.interface_started(*interface_);
   pump_->Enable();
   live_hotkeys_ = ReadSetting(settings::kUseHotkey) != 0;
   // Where the last run ended; a song on the command line replaces it when it arrives.
@@ -168,7 +181,6 @@ void MainForm::DetachInterface() {
 }
 
 void MainForm::PumpTimer() {
-  if (live_hotkeys_ && parts_.poll_hotkeys) parts_.poll_hotkeys();
   if (remotes_) {
     if (live_hotkeys_) remotes_->PollHotkeys();
     remotes_->PollMediaKeys();
@@ -229,21 +241,16 @@ void MainForm::FormPaint() {
 }
 
 LRESULT MainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (IsJoystickMessage(message)) {
+    if (remotes_) remotes_->JoystickMessage(message, wparam, lparam);
+    return 0;
+  }
   switch (message) {
     case WM_TIMER:
       if (wparam == kPumpTimerId) PumpTimer();
       return 0;
     case kCommandLineMessage:
       CommandLineReceived();
-      return 0;
-    case kJoystick1Move:
-    case kJoystick2Move:
-    case kJoystick1ButtonDown:
-    case kJoystick2ButtonDown:
-    case kJoystick1ButtonUp:
-    case kJoystick2ButtonUp:
-      if (parts_.joystick_message) parts_.joystick_message(message, wparam, lparam);
-      if (remotes_) remotes_->JoystickMessage(message, wparam, lparam);
       return 0;
     case WM_HOTKEY:
       if (remotes_ && remotes_->HotkeyMessage(wparam)) return 0;

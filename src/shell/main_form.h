@@ -22,6 +22,9 @@ inline constexpr const char* kMainFormClass = "TFormMain";
 // caption becomes the line, then the command-line message is posted.
 void HandCommandLineTo(HWND main_form, const std::string& command_line);
 
+// Movement and buttons of joysticks 1 and 2, which go to the remote controls.
+bool IsJoystickMessage(UINT message);
+
 class MainForm final : public forms::Window, public StartupScreen {
  public:
   static constexpr UINT kPumpInterval = 50;  // ms

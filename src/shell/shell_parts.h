@@ -58,13 +58,6 @@ struct ShellParts {
   // Playback control over the interface, made right after the interface and
   // dropped before it (with whatever keeps it wired to the interface).
   std::function<std::shared_ptr<PlaybackHost>(UserInterface& ui)> make_playback;
-  // Runs once the interface exists, before the pump starts: captures the joystick.
-  std::function<void(UserInterface& ui)> interface_started;
-  // Live hot keys, polled on every pump tick while UseHotkey is on.
-  std::function<void()> poll_hotkeys;
-  // Joystick messages reaching the main form: movement of joystick 1 and 2
-  // (928, 929), button down and up of joysticks 1 and 2 (949 ... 952).
-  std::function<void(UINT message, WPARAM wparam, LPARAM lparam)> joystick_message;
   // Runs when the main form is torn down, after the pump has stopped and while
   // the interface still exists: releases the joystick. (Keep Down is taken
   // back by the main form right after.)

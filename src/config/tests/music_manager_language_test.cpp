@@ -117,7 +117,7 @@ class MusicManagerLanguageTest : public ::testing::Test {
                    bar.at(control), reinterpret_cast<LPARAM>(text));
       return text;
     }
-    if (control.rfind("PM", 0) == 0) return Wide(manager_->MenuCaption(control));
+    if (control.rfind("PM", 0) == 0) return Wide(manager_->Caption(control));
     HWND window = manager_->ControlHandle(control);
     EXPECT_TRUE(window) << control;
     wchar_t text[256] = {};
@@ -181,7 +181,7 @@ TEST_F(MusicManagerLanguageTest, AFileWithoutTheFontButtonKeepsItsEnglishCaption
 
 TEST_F(MusicManagerLanguageTest, CaptionsForControlsNotMadeYetAreKept) {
   EXPECT_FALSE(manager_->SetControlCaption("BNotYetMade", "Later"));
-  EXPECT_EQ("Later", manager_->MenuCaption("BNotYetMade"));
+  EXPECT_EQ("Later", manager_->Caption("BNotYetMade"));
 }
 
 TEST_F(MusicManagerLanguageTest, AltAndAMarkedLetterOpensThatPage) {

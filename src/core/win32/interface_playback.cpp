@@ -23,7 +23,7 @@ class InterfacePlayback::Engine final : public PlaybackEngine {
 
 class InterfacePlayback::Views final : public PlaybackViews {
  public:
-  Views(UserInterface& ui, Playlist& playlist, const Hooks& hooks) : ui_(ui), playlist_(playlist), hooks_(hooks) {}
+  Views(UserInterface& ui, Playlist& playlist, PlaylistWindow& window) : ui_(ui), playlist_(playlist), window_(window) {}
   int RepeatMode() const override { return ui_.RepeatMode(); }
   int Shuffle() const override { return ui_.Shuffle(); }
   bool AutoRead() const override { return playlist_.AutoRead(); }
@@ -31,25 +31,23 @@ class InterfacePlayback::Views final : public PlaybackViews {
   void ShowPosition(float seconds, bool sliders) override { ui_.ShowPosition(seconds, sliders); }
   void ShowWaveIdle() override { ui_.RedrawWaveDisplays(); }
   void RefreshLyricViews(int mode, bool reset) override { ui_.RefreshLyricViews(mode, reset); }
-  void RefreshStatus() override {
-    if (hooks_.refresh_status) hooks_.refresh_status();
-  }
+  void RefreshStatus() override { window_.RefreshStatus(); }
   void LyricLoaded(const tagMusicInformation& song, const LyricCuts& cuts) override {
-    if (hooks_.lyric_loaded) hooks_.lyric_loaded(song, cuts);
+    window_.LyricLoaded(song, cuts);
   }
 
  private:
   UserInterface& ui_;
   Playlist& playlist_;
-  const Hooks& hooks_;
+  PlaylistWindow& window_;
 };
 
-InterfacePlayback::InterfacePlayback(UserInterface& ui, Playlist& playlist, Hooks hooks)
+InterfacePlayback::InterfacePlayback(UserInterface& ui, Playlist& playlist, PlaylistWindow& window)
     : ui_(ui),
       playlist_(playlist),
-      hooks_(std::move(hooks)),
+      window_(window),
       engine_(std::make_unique<Engine>(ui.Engine())),
-      views_(std::make_unique<Views>(ui, playlist, hooks_)),
+      views_(std::make_unique<Views>(ui, playlist, window)),
       playback_(std::make_unique<Playback>(*engine_, playlist, *views_)) {
   ui_.SetPlaylist(&playlist_);
   ui_.SetRowPlayer([this](int row) { playback_->PlayRow(row); });
@@ -59,9 +57,7 @@ InterfacePlayback::InterfacePlayback(UserInterface& ui, Playlist& playlist, Hook
   ui_.SetCommandHandler(Command::Stop, [this](skin::SkinButton&) { playback_->Stop(); });
   ui_.SetCommandHandler(Command::NextSong, [this](skin::SkinButton&) { playback_->NextSong(); });
   ui_.SetCommandHandler(Command::PrevSong, [this](skin::SkinButton&) { playback_->PrevSong(); });
-  ui_.SetCommandHandler(Command::MusicManager, [this](skin::SkinButton&) {
-    if (hooks_.show_music_manager) hooks_.show_music_manager();
-  });
+  ui_.SetCommandHandler(Command::MusicManager, [this](skin::SkinButton&) { window_.ShowPlaylist(); });
   playlist_.SetPlayback(playback_.get());
 }
 

@@ -3,7 +3,6 @@
 // buttons PLAY, STOP, NEXTSONG, PREVSONG and MUSICMANAGER.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "core/playback.h"
@@ -12,19 +11,26 @@
 
 namespace melodeck {
 
+// What the playback asks of the window that shows the playlist (the Music Manager).
+class PlaylistWindow {
+ public:
+  // The MUSICMANAGER button.
+  virtual void ShowPlaylist() = 0;
+  // Its status line (song count, total time).
+  virtual void RefreshStatus() = 0;
+  // A song was loaded; cuts tells what of its lyric had to go (nothing mostly).
+  virtual void LyricLoaded(const tagMusicInformation& song, const LyricCuts& cuts) = 0;
+
+ protected:
+  ~PlaylistWindow() = default;
+};
+
 class InterfacePlayback final {
  public:
-  struct Hooks {
-    std::function<void()> show_music_manager;  // MUSICMANAGER button
-    std::function<void()> refresh_status;      // the Music Manager's status line
-    // A song was loaded; cuts tells what of its lyric had to go (nothing mostly).
-    std::function<void(const tagMusicInformation& song, const LyricCuts& cuts)> lyric_loaded;
-  };
-
   // Registers with the interface (command handlers, row player, playlist) and
-  // with the playlist (its playback); undone by the destructor. Both must
-  // outlive this object.
-  InterfacePlayback(UserInterface& ui, Playlist& playlist, Hooks hooks);
+  // with the playlist (its playback); undone by the destructor. All three
+  // must outlive this object.
+  InterfacePlayback(UserInterface& ui, Playlist& playlist, PlaylistWindow& window);
   ~InterfacePlayback();
   InterfacePlayback(const InterfacePlayback&) = delete;
   InterfacePlayback& operator=(const InterfacePlayback&) = delete;
@@ -41,7 +47,7 @@ class InterfacePlayback final {
 
   UserInterface& ui_;
   Playlist& playlist_;
-  Hooks hooks_;
+  PlaylistWindow& window_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Views> views_;
   std::unique_ptr<Playback> playback_;

@@ -4,6 +4,7 @@
 // mouse, and the common dialogs, the shell's delete confirmation and the message
 // boxes are found on the screen and answered from a second thread while the
 // window's modal loop runs.
+#include "library/song_change.h"
 #include "library/win32/music_manager.h"
 
 #include <shlobj.h>
@@ -209,7 +210,11 @@ class FakeHost final : public MusicManagerHost {
   void PlayRow(int row) override { played_rows.push_back(row); }
   void PlaySongFile(tagMusicInformation& song) override { played_files.push_back(song.FilePath); }
   tagMusicInformation* CurrentSong() override { return &current; }
-  void CurrentSongChanged() override { ++current_changes; }
+  void CurrentSongEdited(const tagMusicInformation& record, bool lyric_only) override {
+    if (lyric_only) current.LyricText = record.LyricText;
+    else ReceiveChangedRecord(current, record);
+    ++current_changes;
+  }
   std::vector<int> played_rows;
   std::vector<std::string> played_files;
   tagMusicInformation current;
@@ -365,7 +370,7 @@ TEST_F(MusicManagerDialogsTest, TabCtrlTabAndAccessKeysMoveThroughPagesAndContro
   // Ctrl+Tab: the next page, with the focus on it; Ctrl+Shift+Tab goes back.
   Type(VK_TAB, kControl);
   EXPECT_EQ(ManagerPage::kExplorer, manager_->CurrentPage());
-  EXPECT_TRUE(manager_->ExplorerFilled()) << "the first showing reads the folder";
+  EXPECT_TRUE(manager_->ExplorerTab().Filled()) << "the first showing reads the folder";
   HWND focus = GetFocus();
   EXPECT_TRUE(focus && IsWindowVisible(focus) && IsChild(manager_->Handle(), focus))
       << "the focus is on the page shown: " << (focus ? wintest::WindowClass(focus) : "none");
@@ -520,7 +525,7 @@ TEST_F(MusicManagerDialogsTest, TheOpenDialogTakesThousandsOfNamesAndRemembersTh
   manager_->RunMenuCommand(MusicManager::kIdPMAddFile);
   script.Finish();
   ASSERT_TRUE(script.found) << "no open dialog";
-  ASSERT_EQ(1024, manager_->PlaylistCount()) << "the chosen names up to the list's limit";
+  ASSERT_EQ(1024, manager_->PlaylistModel().Count()) << "the chosen names up to the list's limit";
   EXPECT_EQ(dir_ + "\\song 0000.mp3", Model().EntryAt(0)->FilePath);
   EXPECT_EQ(dir_ + "\\song 1023.mp3", Model().EntryAt(1023)->FilePath);
   EXPECT_NE(std::string::npos, told.find("76 files were not added")) << told;
@@ -536,7 +541,7 @@ TEST_F(MusicManagerDialogsTest, TheOpenDialogTakesThousandsOfNamesAndRemembersTh
   Model().SetPlayback(&playback);
   manager_->RunMenuCommand(MusicManager::kIdPMOpenFile);
   again.Finish();
-  ASSERT_EQ(1, manager_->PlaylistCount());
+  ASSERT_EQ(1, manager_->PlaylistModel().Count());
   EXPECT_EQ((std::vector<int>{0}), playback.played) << "the first added row plays";
   Model().SetPlayback(nullptr);
   EXPECT_EQ(dir_ + "\\sub", ReadTextSetting("MM", "DirOpenFile", "", false));
@@ -653,7 +658,7 @@ TEST_F(MusicManagerDialogsTest, TheListFollowsTheFolderDialogAndCancelPutsItBack
   EXPECT_EQ(3, rows_while_browsing) << "the list follows the dialog";
   EXPECT_EQ(3, rows_at_a_place_without_path) << "a place without a path is ignored";
   EXPECT_EQ(2, Songs().Count()) << "Cancel reads the first folder again";
-  EXPECT_EQ(first + "\\", manager_->MusicDirectory());
+  EXPECT_EQ(first + "\\", manager_->ExplorerTab().MusicDirectory());
 
   DialogScript choose([&](HWND dialog) {
     BrowseToSibling(dialog, "first", "second", [&] { return rows_shown() == 3; }, second);
@@ -662,7 +667,7 @@ TEST_F(MusicManagerDialogsTest, TheListFollowsTheFolderDialogAndCancelPutsItBack
   SendMessageA(Control("BFolder"), BM_CLICK, 0, 0);
   choose.Finish();
   EXPECT_EQ(3, Songs().Count());
-  EXPECT_EQ(second + "\\", manager_->MusicDirectory());
+  EXPECT_EQ(second + "\\", manager_->ExplorerTab().MusicDirectory());
   EXPECT_EQ(second + "\\", manager_->StatusText(2));
   manager_.reset();
   EXPECT_EQ(second + "\\", ReadTextSetting("MM", "DirMusic", "", false));
@@ -740,7 +745,7 @@ TEST_F(MusicManagerDialogsTest, DeleteGoesThroughTheShellAndSkipsWildcardNames) 
   const std::vector<int> selected = SelectedRows(Songs());
   ASSERT_EQ(1u, selected.size());
   EXPECT_EQ(std::min(b_row, wildcard_row), selected[0]) << "the first selected row's place is selected again";
-  EXPECT_TRUE(manager_->EditorRecord().FilePath.empty()) << "the editor is emptied";
+  EXPECT_TRUE(manager_->EditorTab().Record().FilePath.empty()) << "the editor is emptied";
 }
 
 // ---- "Change" ----------------------------------------------------------------------

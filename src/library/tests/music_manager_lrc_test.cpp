@@ -110,7 +110,7 @@ TEST_F(MusicManagerLrcTest, ImportFillsTheEditorAndOnlyChangeWritesTheSong) {
   WriteBytes(lrc, lrc_bytes);
   const std::string song_before = ReadBytes(song_);
   ASSERT_EQ("Morning.mp3", Box("ETitle")) << "a song without tags is titled by its file name";
-  ASSERT_TRUE(manager_->ImportLrc(lrc));
+  ASSERT_TRUE(manager_->EditorTab().ImportLrc(lrc));
   const std::string expected = ImportLrcFile(lrc, 100.0, SystemCodePage())->Lyric;
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(expected, Box("Lyric")) << "timed by the engine's exact length";
@@ -148,7 +148,7 @@ TEST_F(MusicManagerLrcTest, ACutLyricIsToldInTheStatusAndFailuresSayWhy) {
   std::string lines;
   for (int line = 0; line < 300; ++line) lines += "[00:" + std::to_string(10 + line / 10) + ".00]line\r\n";
   WriteBytes(lrc, lines);
-  ASSERT_TRUE(manager_->ImportLrc(lrc));
+  ASSERT_TRUE(manager_->EditorTab().ImportLrc(lrc));
   LyricCuts cut_lines;
   cut_lines.Lines = true;
   EXPECT_EQ(LyricCutMessage(cut_lines), manager_->StatusText(2));
@@ -183,7 +183,7 @@ TEST_F(MusicManagerLrcTest, ACutLyricIsToldInTheStatusAndFailuresSayWhy) {
     manager_->ShowSongEditor();
     SetWindowTextA(manager_->ControlHandle("Lyric"), before.c_str());
     MessageBoxAnswerer box;
-    EXPECT_FALSE(manager_->ImportLrc(failure.path)) << failure.says;
+    EXPECT_FALSE(manager_->EditorTab().ImportLrc(failure.path)) << failure.says;
     EXPECT_NE(std::string::npos, box.shown_text.find(failure.says)) << box.shown_text;
     EXPECT_EQ(before, Box("Lyric")) << "the box keeps its lyric: " << failure.says;
   }
@@ -198,7 +198,7 @@ TEST_F(MusicManagerLrcTest, ExportWritesEnhancedLrcThatImportsBackToTheSameCodes
   SetWindowTextA(manager_->ControlHandle("EArtist"), "Ann Grey");
   const std::string out = folder_ + "\\exported.lrc";
   DeleteFileA(out.c_str());
-  ASSERT_TRUE(manager_->ExportLrc(out));
+  ASSERT_TRUE(manager_->EditorTab().ExportLrc(out));
   const std::string bytes = ReadBytes(out);
   ASSERT_FALSE(bytes.empty());
   EXPECT_NE(std::string::npos, bytes.find("[ar:Ann Grey]\r\n"));
@@ -213,7 +213,7 @@ TEST_F(MusicManagerLrcTest, ExportWritesEnhancedLrcThatImportsBackToTheSameCodes
   EXPECT_EQ(lyric, Box("Lyric")) << "exporting leaves the box alone";
 
   MessageBoxAnswerer box;
-  EXPECT_FALSE(manager_->ExportLrc(folder_ + "\\no such folder\\x.lrc"));
+  EXPECT_FALSE(manager_->EditorTab().ExportLrc(folder_ + "\\no such folder\\x.lrc"));
   EXPECT_NE(std::string::npos, box.shown_text.find("could not be written")) << box.shown_text;
 }
 

@@ -74,9 +74,9 @@ TEST_F(MusicManagerTest, ReadsTheHistoryAtCreationAndWritesItWhenDestroyed) {
     MusicManager manager("", nullptr, Recorder());
     EXPECT_EQ((std::vector<std::string>{"Loading History..."}), startup_texts_);
     EXPECT_FALSE(IsWindowVisible(manager.Handle())) << "created hidden";
-    EXPECT_EQ(2, manager.PlaylistCount());
+    EXPECT_EQ(2, manager.PlaylistModel().Count());
     EXPECT_EQ("Song : 2", manager.StatusText(0));
-    manager.AddFile("C:\\MUSIC\\THREE.MP2");
+    manager.PlaylistModel().AddFile("C:\\MUSIC\\THREE.MP2");
     EXPECT_EQ("Song : 3", manager.StatusText(0)) << "the status follows the list";
     DeleteFileA(HistoryPath().c_str());
   }
@@ -90,7 +90,7 @@ TEST_F(MusicManagerTest, AStartupCommandLineIsHandedOverInsteadOfReadingTheHisto
   {
     MusicManager manager("C:\\MUSIC\\NEW.MP3", [&](const std::string& line) { handed_over.push_back(line); },
                          Recorder());
-    EXPECT_EQ(0, manager.PlaylistCount());
+    EXPECT_EQ(0, manager.PlaylistModel().Count());
     EXPECT_EQ((std::vector<std::string>{"C:\\MUSIC\\NEW.MP3"}), handed_over) << "handed over once";
   }
   EXPECT_TRUE(HistoryRows().empty()) << "the unread history is replaced by the (empty) list";
@@ -102,7 +102,7 @@ TEST_F(MusicManagerTest, DroppedFilesAreAppendedAndOverlongNamesLeftOut) {
   std::string overlong = "C:\\" + std::string(300, 'x') + ".MP3";
   SendMessageA(manager.Handle(), WM_DROPFILES,
                reinterpret_cast<WPARAM>(MakeDrop({"C:\\D\\A.MP3", overlong, "C:\\D\\B.WAV"})), 0);
-  ASSERT_EQ(3, manager.PlaylistCount());
+  ASSERT_EQ(3, manager.PlaylistModel().Count());
   EXPECT_EQ("C:\\MUSIC\\ONE.MP3", manager.PlaylistModel().EntryAt(0)->FilePath);
   EXPECT_EQ("C:\\D\\A.MP3", manager.PlaylistModel().EntryAt(1)->FilePath);
   EXPECT_EQ("C:\\D\\B.WAV", manager.PlaylistModel().EntryAt(2)->FilePath);
@@ -244,7 +244,7 @@ TEST_F(MusicManagerWindowTest, PlaylistCellsShowTheModelAndSelectionGoesBothWays
   wintest::Click(List(), POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
   EXPECT_TRUE(Model().IsSelected(1));
   EXPECT_FALSE(Model().IsSelected(0));
-  EXPECT_EQ("Beta", manager_->EditorRecord().Title) << "a click shows the row in the editor";
+  EXPECT_EQ("Beta", manager_->EditorTab().Record().Title) << "a click shows the row in the editor";
   // Model to control.
   Model().ClearSelection();
   Model().SetSelected(0, true);
@@ -473,7 +473,7 @@ TEST_F(MusicManagerWindowTest, FunctionKeysPutCodesAndMoveOnlyInTheEditableBox) 
   wintest::PressKey(VK_F3);
   EXPECT_EQ("one two three", wintest::WindowText(box));
   wintest::PressKey(VK_F4);
-  EXPECT_EQ("one two three", manager_->EditorRecord().LyricText);
+  EXPECT_EQ("one two three", manager_->EditorTab().Record().LyricText);
   EXPECT_TRUE(IsWindow(manager_->Handle())) << "F1 opens no help";
 
   // Outside the editable box the keys do nothing.
@@ -491,9 +491,9 @@ TEST_F(MusicManagerWindowTest, TheExplorerListsTheMusicFolderOnFirstShow) {
   WriteTextSetting("MM", "DirMusic", folder);
   manager_ = std::make_unique<MusicManager>("", nullptr, Recorder());
   manager_->SetHost(&host_);
-  EXPECT_FALSE(manager_->ExplorerFilled());
+  EXPECT_FALSE(manager_->ExplorerTab().Filled());
   manager_->ShowPage(ManagerPage::kExplorer);
-  EXPECT_TRUE(manager_->ExplorerFilled());
+  EXPECT_TRUE(manager_->ExplorerTab().Filled());
   HWND songs = manager_->SongListView().Handle();
   ASSERT_EQ(4, ListView_GetItemCount(songs));
   for (int row = 0; row < 4; ++row) {
@@ -508,7 +508,7 @@ TEST_F(MusicManagerWindowTest, TheExplorerListsTheMusicFolderOnFirstShow) {
   EXPECT_TRUE(state.Delete && state.ToPlaylist);
   EXPECT_FALSE(state.Volume || state.RemoveSelected);
   SendMessageA(manager_->ControlHandle("BToPlaylist"), BM_CLICK, 0, 0);
-  EXPECT_EQ(1, manager_->PlaylistCount());
+  EXPECT_EQ(1, manager_->PlaylistModel().Count());
   manager_->RunMenuCommand(MusicManager::kIdPMSelectAll);
   EXPECT_EQ(4u, SelectedRows(manager_->SongListModel()).size());
   EXPECT_TRUE(SelectedRows(manager_->PlaylistModel()).empty()) << "Select All keeps to the explorer";

@@ -150,9 +150,14 @@ TEST_F(ControlMenusTest, EachButtonCommandRunsTheOneHandlerTheInterfaceHoldsForI
   Playlist playlist;
   std::vector<std::string> shown;
   {
-    InterfacePlayback::Hooks hooks;
-    hooks.show_music_manager = [&] { shown.push_back("music manager"); };
-    InterfacePlayback playback(Ui(), playlist, std::move(hooks));
+    struct Window final : PlaylistWindow {
+      explicit Window(std::vector<std::string>& shown) : shown_(shown) {}
+      void ShowPlaylist() override { shown_.push_back("music manager"); }
+      void RefreshStatus() override {}
+      void LyricLoaded(const tagMusicInformation&, const LyricCuts&) override {}
+      std::vector<std::string>& shown_;
+    } window(shown);
+    InterfacePlayback playback(Ui(), playlist, window);
     for (Command song : {Command::Play, Command::Stop, Command::NextSong, Command::PrevSong, Command::MusicManager})
       EXPECT_TRUE(Ui().HasCommandHandler(song)) << skin::CommandName(song);
     Ui().RunSkinCommand(static_cast<skin::SkinButton&>(*Object("TE")), Command::MusicManager);

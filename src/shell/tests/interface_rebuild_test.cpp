@@ -17,7 +17,7 @@
 #include "forms/program_files.h"
 #include "settings/settings_store.h"
 #include "shell/main_form.h"
-#include "shell/player_parts.h"
+#include "shell/player.h"
 #include "shell/tests/process_resources.h"
 #include "skin/win32/skin_object.h"
 #include "skin/win32/skin_set.h"
@@ -56,7 +56,7 @@ class InterfaceRebuildTest : public ::testing::Test {
     for (const char* song : kSongs) history += std::string("ADD ") + SongPath(song) + "\r\nVOLUME 100\r\nSPEED 100\r\n";
     std::ofstream(forms::ProgramDirectory() + "HISTORY.PLA", std::ios::binary) << history;
     WriteSetting(settings::kSplashScreen, 0);
-    parts_ = MakePlayerParts();
+    parts_ = player_.Parts();
     form_ = std::make_unique<MainForm>(nullptr, parts_);
     ASSERT_FALSE(form_->Failed()) << form_->FailureText();
     music_manager_ = parts_.make_music_manager(*form_, "");
@@ -84,6 +84,7 @@ class InterfaceRebuildTest : public ::testing::Test {
 
   wintest::ScopedRegistryCleanup registry_;
   wintest::ScopedAudioDevice paced_{wintest::AudioDevice::kPaced};
+  Player player_;
   ShellParts parts_;
   std::unique_ptr<MainForm> form_;
   std::unique_ptr<MusicManagerPart> music_manager_;
