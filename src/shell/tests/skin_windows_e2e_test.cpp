@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -356,14 +357,19 @@ TEST_F(SkinWindowsE2eTest, ARestartResumesTheRowAndPlaceAndAStartWhileClosingPla
     EXPECT_EQ(1, resumed.front().song) << Describe(resumed);
     EXPECT_NEAR(paused_at, resumed.front().start, 0.5) << Describe(resumed);
 
-    // Asked to close and started again at once with another song: that song plays.
-    PostMessageA(form_, WM_CLOSE, 0, 0);
+    // Closed by its Close button and started again at once with another song:
+    // that song plays.
+    const HWND close = FindDescendant(main_again, "CLOSEBUTTON");
+    ASSERT_NE(nullptr, close);
+    wintest::ClickInWindow(close, Middle(close));
     const auto asked = std::chrono::steady_clock::now();
     wintest::RunningProgram next(Command(SongPath("c.wav")));
     ASSERT_TRUE(next.Started());
     const wintest::ProgramResult closed = again.Wait(20s);
     EXPECT_FALSE(closed.timed_out);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s) << "closing takes long";
+    const auto closing = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    EXPECT_LT(closing, 3s) << "closing takes long";
+    std::printf("closing took %lld ms\n", static_cast<long long>(closing.count()));
     const HWND main_next = WaitUntilStarted(next);
     ASSERT_NE(nullptr, main_next) << "the second start did not come up";
     EXPECT_TRUE(wintest::WaitUntil(
