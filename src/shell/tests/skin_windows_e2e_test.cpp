@@ -298,6 +298,28 @@ TEST_F(SkinWindowsE2eTest, WhileASongPlaysTheMouseSeeksSetsScrollsPausesAndClose
   EXPECT_TRUE(SamePixels(save_look, wintest::CaptureScreen(save))) << "Save lost, shrunk";
   EXPECT_TRUE(SamePixels(close_look, wintest::CaptureScreen(close))) << "Close lost, shrunk";
 
+  // The playlist dragged away by its frame and back lands where it was; then
+  // the main window dragged, the docked playlist follows by the same offset.
+  {
+    const POINT grip = wintest::ScreenPoint(playlist, {150, 10});
+    ASSERT_EQ(playlist, WindowFromPoint(grip)) << "no bare frame to take the playlist by";
+    ASSERT_TRUE(wintest::Drag(grip, {grip.x + 90, grip.y + 50}, 6));
+    const RECT away = ScreenRect(playlist);
+    EXPECT_EQ(list_window.left + 90, away.left);
+    EXPECT_EQ(list_window.top + 50, away.top);
+    ASSERT_TRUE(wintest::Drag({grip.x + 90, grip.y + 50}, grip, 6));
+    EXPECT_TRUE(SameRect(list_window, ScreenRect(playlist)));
+    const POINT main_grip = wintest::ScreenPoint(main, {200, 4});
+    ASSERT_EQ(main, WindowFromPoint(main_grip)) << "no bare frame to take the main window by";
+    ASSERT_TRUE(wintest::Drag(main_grip, {main_grip.x + 30, main_grip.y + 20}, 6));
+    EXPECT_TRUE(wintest::WaitUntil([&] { return ScreenRect(playlist).left == list_window.left + 30; }, 3s));
+    EXPECT_EQ(ScreenRect(main).left + (list_window.left - main_before.left), ScreenRect(playlist).left);
+    EXPECT_EQ(ScreenRect(main).top + (list_window.top - main_before.top), ScreenRect(playlist).top);
+    ASSERT_TRUE(wintest::Drag({main_grip.x + 30, main_grip.y + 20}, main_grip, 6));
+    EXPECT_TRUE(wintest::WaitUntil([&] { return SameRect(list_window, ScreenRect(playlist)); }, 3s));
+    EXPECT_TRUE(SameRect(main_before, ScreenRect(main)));
+  }
+
   // The console's own window menu (a right click on its close button): its
   // Close hides the console, the player plays on.
   const HWND console = GetAncestor(Object("EQUALIZER"), GA_ROOT);
