@@ -318,6 +318,11 @@ TEST_F(SkinWindowsE2eTest, WhileASongPlaysTheMouseSeeksSetsScrollsPausesAndClose
     ASSERT_TRUE(wintest::Drag({main_grip.x + 30, main_grip.y + 20}, main_grip, 6));
     EXPECT_TRUE(wintest::WaitUntil([&] { return SameRect(list_window, ScreenRect(playlist)); }, 3s));
     EXPECT_TRUE(SameRect(main_before, ScreenRect(main)));
+    // A right click on Play raises the docked playlist where it is.
+    wintest::ClickInWindow(play, Middle(play), wintest::MouseButton::kRight);
+    wintest::PumpMessages(300ms);
+    EXPECT_TRUE(IsWindowVisible(playlist));
+    EXPECT_TRUE(SameRect(list_window, ScreenRect(playlist))) << "the docked playlist left its place";
   }
 
   // The console's own window menu (a right click on its close button): its
