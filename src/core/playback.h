@@ -53,6 +53,8 @@ class PlaybackViews {
   // Time displays (and, with `sliders`, position sliders) show a position in seconds.
   virtual void ShowPosition(float /*seconds*/, bool /*sliders*/) {}
   virtual void ShowWaveIdle() {}
+  // Lit buttons and the time displays' blink show the engine's state (pvState).
+  virtual void ShowPlayerState(int32_t /*engine_state*/) {}
   virtual void RefreshLyricViews(int /*mode*/, bool /*reset*/) {}
   // The Music Manager's status line.
   virtual void RefreshStatus() {}
@@ -89,6 +91,7 @@ class Playback final : public PlaybackHost, public PlaybackControl {
   void RefreshLyricViews(int mode, bool reset) override { views_.RefreshLyricViews(mode, reset); }
   void UpdatePosition() override;
   void ApplyEndOfSongRule() override;
+  void FollowEngineState() override { views_.ShowPlayerState(engine_.State()); }
   void ApplyStartPosition() override;
   void ResumeAt(int row, float seconds) override;
   Place PlaceToResume() const override;

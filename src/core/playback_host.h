@@ -20,6 +20,10 @@ class PlaybackHost {
   virtual void RefreshLyricViews(int mode, bool reset) = 0;
   // Time displays and position sliders show the engine's position.
   virtual void UpdatePosition() = 0;
+  // The skin shows the engine's state as it is now (lit buttons, the time
+  // blinking while paused). Asked on every pump tick, so it must be cheap when
+  // nothing changed.
+  virtual void FollowEngineState() {}
   // The engine stopped by itself while playing: repeat, move on or stop.
   virtual void ApplyEndOfSongRule() = 0;
   // At start: stop on an empty playlist, otherwise load row 0 (or a shuffled

@@ -108,6 +108,10 @@ class UserInterface final : private PlaylistObserver {
   void RefreshLyricViews(int mode, bool reset);
   // Time displays and, with `sliders`, the shown POSITION sliders.
   void ShowPosition(float seconds, bool sliders);
+  // Lit buttons and time displays show the engine's state; only a change reaches them.
+  void ShowPlayerState(int engine_state) {
+    if (skins_) skins_->ShowPlayerState(engine_state);
+  }
   // Every wave display shows its idle picture.
   void RedrawWaveDisplays();
   // Every info display shows the engine's volume, pan and speed.

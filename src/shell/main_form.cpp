@@ -185,7 +185,11 @@ void MainForm::PumpTimer() {
     if (live_hotkeys_) remotes_->PollHotkeys();
     remotes_->PollMediaKeys();
   }
-  if (!playback_ || !playback_->IsPlaying()) return;
+  if (!playback_) return;
+  // The engine changes state on its own too (a song ends, an open fails), so
+  // the face follows it here rather than after each command.
+  playback_->FollowEngineState();
+  if (!playback_->IsPlaying()) return;
   playback_->RefreshLyricViews(0, false);
   if (++pump_ticks_ < kTicksPerCheck) return;
   pump_ticks_ = 0;

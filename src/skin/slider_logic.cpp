@@ -155,6 +155,11 @@ std::optional<float> ValueAfterWheel(Command command, float value, int notches, 
   return ClampToPath(path, static_cast<float>(moved));
 }
 
+std::optional<float> PositionValueNow(double seconds, double song_seconds, SliderPath path) {
+  if (path.empty() || !(song_seconds > 0) || std::isnan(seconds) || std::isnan(path.back().value)) return std::nullopt;
+  return ClampToPath(path, static_cast<float>(seconds / song_seconds * path.back().value));
+}
+
 bool DragAppliesOnlyHere(Command command) { return command == Command::Position || command == Command::Speed; }
 
 const settings::IntSetting* SavedSliderSetting(Command command) {

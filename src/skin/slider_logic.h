@@ -74,6 +74,12 @@ class WheelNotches {
 std::optional<float> ValueAfterWheel(Command command, float value, int notches, SliderPath path,
                                      double song_seconds);
 
+// The value of a POSITION slider for the song's place now (the inverse of the
+// seek ApplySliderValue makes); nullopt without a song length or a path.
+// The knob shows the place only about once a second, so a wheel notch steps
+// from here rather than from the knob.
+std::optional<float> PositionValueNow(double seconds, double song_seconds, SliderPath path);
+
 // POSITION and SPEED apply a drag to the dragged slider only and broadcast
 // without run; every other name broadcasts with run.
 bool DragAppliesOnlyHere(Command command);

@@ -30,6 +30,7 @@ class InterfacePlayback::Views final : public PlaybackViews {
   void ShowSongInfo(const tagMusicInformation& song) override { ui_.ShowSongInfo(song); }
   void ShowPosition(float seconds, bool sliders) override { ui_.ShowPosition(seconds, sliders); }
   void ShowWaveIdle() override { ui_.RedrawWaveDisplays(); }
+  void ShowPlayerState(int32_t engine_state) override { ui_.ShowPlayerState(engine_state); }
   void RefreshLyricViews(int mode, bool reset) override { ui_.RefreshLyricViews(mode, reset); }
   void RefreshStatus() override { window_.RefreshStatus(); }
   void LyricLoaded(const tagMusicInformation& song, const LyricCuts& cuts) override {

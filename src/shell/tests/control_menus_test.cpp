@@ -102,15 +102,20 @@ class ControlMenusTest : public ::testing::Test {
     ClearEngineLog();
   }
 
-  // Writes the skin as the only slot and starts the main form on it.
-  void Start(const char* script) {
-    const std::string skin = forms::ProgramDirectory() + "SKIN\\MENUS\\";
-    CreateDirectoryA((forms::ProgramDirectory() + "SKIN").c_str(), nullptr);
-    CreateDirectoryA(skin.c_str(), nullptr);
-    std::ofstream(skin + "UI.TXT") << script;
+  // Writes the skin as the only slot (with an add-on in slot 1 when given)
+  // and starts the main form on it.
+  void Start(const char* script, const char* add_on = nullptr) {
+    auto write = [](const std::string& name, const char* text) {
+      const std::string skin = forms::ProgramDirectory() + "SKIN\\" + name + "\\";
+      CreateDirectoryA((forms::ProgramDirectory() + "SKIN").c_str(), nullptr);
+      CreateDirectoryA(skin.c_str(), nullptr);
+      std::ofstream(skin + "UI.TXT") << text;
+    };
+    write("MENUS", script);
+    if (add_on) write("MENUSADDON", add_on);
     WriteSetting(settings::kSplashScreen, 0);
     WriteSetting(settings::kSkin[0], "MENUS");
-    WriteSetting(settings::kSkin[1], ".");
+    WriteSetting(settings::kSkin[1], add_on ? "MENUSADDON" : ".");
     parts_.menu_hooks.open_document = [this](const std::string& document) { documents_.push_back(document); };
     parts_.menu_hooks.show_music_manager = [this] { documents_.push_back("music manager"); };
     form_ = std::make_unique<MainForm>(nullptr, parts_);
@@ -295,6 +300,31 @@ TEST_F(ControlMenusTest, ARightClickOnAWindowThatIsNotTheMainOneOpensItsMenuForI
   Send(Id::MWClose);
   EXPECT_FALSE(QuitPosted());
   EXPECT_FALSE(IsWindowVisible(console->window()));
+}
+
+TEST_F(ControlMenusTest, TheFirstWindowOfAnAddOnSkinIsNoMainWindowInItsMenu) {
+  Start(kSkinWithoutButtons, R"(
+OBJECT SIDE = WINDOW { LEFT = 100 ; TOP = 200 ; WIDTH = 100 ; HEIGHT = 40 ; TYPE = CANMOVE | DOCKING ;
+  OBJECT SIDECLOSE = BUTTON { FUNCTION = CLOSE ; LEFT = 80 ; TOP = 2 ; WIDTH = 16 ; HEIGHT = 16 ; }
+}
+)");
+  auto* side = static_cast<skin::SkinWindow*>(Object("SIDE"));
+  ASSERT_NE(nullptr, side);
+  EXPECT_FALSE(side->is_main());
+  EXPECT_EQ(Object("MAIN"), Ui().MainWindow());
+  // Its close button's right click opens the window menu for it.
+  KeysIntoMenu keys(form_->Handle(), {VK_ESCAPE});
+  wintest::Click(Object("SIDECLOSE")->window(), {8, 8}, true);
+  keys.Join();
+  ASSERT_TRUE(keys.MenuShown());
+  EXPECT_EQ(side, form_->Menus().PopupTarget());
+  HMENU window_menu = Menu(MenuKind::Window);
+  EXPECT_FALSE(Greyed(window_menu, Id::MWDocking));
+  EXPECT_TRUE(Checked(window_menu, Id::MWDocking)) << "it docks";
+  Send(Id::MWClose);
+  EXPECT_FALSE(QuitPosted()) << "Close hides it; it does not end the player";
+  EXPECT_FALSE(IsWindowVisible(side->window()));
+  EXPECT_TRUE(IsWindowVisible(Ui().MainWindow()->window()));
 }
 
 TEST_F(ControlMenusTest, WindowMenuActsOnTheWindowItWasOpenedFor) {

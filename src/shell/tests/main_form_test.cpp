@@ -56,6 +56,7 @@ class FakePlayback : public PlaybackHost {
   }
   void UpdatePosition() override { ++position_updates; }
   void ApplyEndOfSongRule() override { calls_.list.push_back("EndOfSong"); }
+  void FollowEngineState() override { ++state_follows; }
   void ApplyStartPosition() override { calls_.list.push_back("StartPosition"); }
   void PlayEntry(int index) override { calls_.list.push_back("PlayEntry " + std::to_string(index)); }
   void Play() override { calls_.list.push_back("Play"); }
@@ -71,6 +72,7 @@ class FakePlayback : public PlaybackHost {
   int32_t engine_state = 0;
   int lyric_refreshes = 0;
   int position_updates = 0;
+  int state_follows = 0;
 
  private:
   Calls& calls_;
@@ -140,10 +142,12 @@ TEST_F(MainFormTest, PumpChecksPositionAndSongEndEveryNineteenthTickOfPlay) {
   FakePlayback& playback = *owned;
   form.AttachPlayback(std::move(owned));
 
-  // Stopped or paused: nothing but the hot keys, and the count is kept.
+  // Stopped or paused: nothing but the hot keys and the face following the
+  // engine's state (a pause blinks the time), and the count is kept.
   for (int i = 0; i < 40; ++i) form.PumpTimer();
   EXPECT_EQ(0, playback.lyric_refreshes);
   EXPECT_EQ(0, form.PumpTicks());
+  EXPECT_EQ(40, playback.state_follows);
 
   playback.playing = true;
   playback.engine_state = kStatePlaying;

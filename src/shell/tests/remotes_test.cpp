@@ -12,6 +12,7 @@
 #include "forms/program_files.h"
 #include "settings/settings_store.h"
 #include "shell/main_form.h"
+#include "skin/win32/skin_slider.h"
 #include "testing/wintest.h"
 
 namespace melodeck::shell {
@@ -20,7 +21,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kSkin = R"(
-OBJECT MAIN = WINDOW { LEFT = 100 ; TOP = 100 ; WIDTH = 200 ; HEIGHT = 60 ; }
+OBJECT MAIN = WINDOW { LEFT = 100 ; TOP = 100 ; WIDTH = 200 ; HEIGHT = 60 ;
+  OBJECT VOL = SLIDER { DIRECTION = HORIZONTAL ; FUNCTION = VOLUME ; WAYPOINT = ( 10 , 30 , 0 ) ( 110 , 30 , 100 ) ;
+                        WIDTH = 8 ; HEIGHT = 8 ; }
+}
 )";
 
 class RecordingPlayback final : public PlaybackHost {
@@ -175,6 +179,42 @@ TEST_F(RemotesTest, ATapBetweenTwoPollsCountsOnce) {
   form_->PumpTimer();
   Key(VK_LCONTROL, true);
   EXPECT_EQ((std::vector<std::string>{"Play", "Play"}), Calls());
+}
+
+// The engine's volume settings since the log was emptied, as logged ("100").
+std::vector<std::string> EngineVolumes(const std::string& log_path) {
+  std::vector<std::string> volumes;
+  std::ifstream log(log_path);
+  const std::string prefix = "set " + std::to_string(psVolume) + " ";
+  for (std::string line; std::getline(log, line);)
+    if (line.rfind(prefix, 0) == 0) volumes.push_back(line.substr(prefix.size()));
+  return volumes;
+}
+
+TEST_F(RemotesTest, VolumeHotKeyStopsAtOneHundredWithTheSliders) {
+  WriteSetting(settings::kUseHotkey, 1);
+  Start();
+  const std::string log_path = forms::ProgramDirectory() + "engine.log";
+  float& volume = *form_->Interface()->Engine().FloatVariable(pvVolume);
+  auto* slider = static_cast<skin::SkinSlider*>(form_->Interface()->Skins()->Find("VOL"));
+  ASSERT_NE(nullptr, slider);
+  form_->PumpTimer();
+  std::ofstream(log_path, std::ios::trunc);
+  // Numpad 7 is Volume 10+; the engine stands at 95, then at the top.
+  for (float at : {95.0f, 100.0f}) {
+    volume = at;
+    Key(VK_LCONTROL, false);
+    Key(VK_NUMPAD7, false);
+    Key(VK_NUMPAD7, true);
+    wintest::PumpMessages(30ms);
+    form_->PumpTimer();
+    Key(VK_LCONTROL, true);
+  }
+  // The key and the slider following it each set the engine: never beyond 100.
+  const std::vector<std::string> volumes = EngineVolumes(log_path);
+  EXPECT_GE(volumes.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(volumes.size(), "100"), volumes);
+  EXPECT_EQ(100.0f, slider->slider_value());
 }
 
 TEST_F(RemotesTest, MediaKeysRunOneActionPerPress) {

@@ -127,6 +127,34 @@ TEST(SliderWheel, StepsByTheCommandsUnits) {
   EXPECT_EQ(ValueAfterWheel(Command::Volume, 50.0f, 1, {}, 0.0), std::nullopt) << "no path";
 }
 
+TEST(SliderWheel, APositionNotchStepsFromTheSongsPlaceNotFromTheKnob) {
+  const std::vector<WayPoint> percent{{0, 0, 0.0f}, {100, 0, 100.0f}};
+  const std::vector<WayPoint> thousandths{{0, 0, 0.0f}, {100, 0, 1000.0f}};
+  struct Case {
+    const char* label;
+    const std::vector<WayPoint>* path;
+    double seconds;
+    int notches;
+    float sought;
+  } cases[] = {
+      {"back a notch", &percent, 31.3, -1, 26.3f},
+      {"on two notches", &percent, 31.3, 2, 41.3f},
+      {"a path to 1000", &thousandths, 31.3, -1, 26.3f},
+      {"back past the start", &percent, 3.0, -1, 0.0f},
+      {"on past the end", &percent, 58.0, 1, 60.0f},
+  };
+  for (const auto& c : cases) {
+    const std::optional<float> now = PositionValueNow(c.seconds, 60.0, *c.path);
+    ASSERT_TRUE(now.has_value()) << c.label;
+    const std::optional<float> after = ValueAfterWheel(Command::Position, *now, c.notches, *c.path, 60.0);
+    ASSERT_TRUE(after.has_value()) << c.label;
+    const SliderEffect seek = ApplySliderValue(Command::Position, *after, 1, false, *c.path, 60.0);
+    EXPECT_NEAR(seek.setting_value, c.sought, 0.01f) << c.label;
+  }
+  EXPECT_EQ(PositionValueNow(10.0, 0.0, percent), std::nullopt) << "no song";
+  EXPECT_EQ(PositionValueNow(10.0, 60.0, {}), std::nullopt) << "no path";
+}
+
 TEST(SliderWheel, NotchesAddUpFromSmallDeltas) {
   WheelNotches wheel;
   EXPECT_EQ(wheel.Add(120), 1);

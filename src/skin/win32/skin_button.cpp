@@ -36,10 +36,7 @@ void SkinButton::Build(const ObjectBlock& block) {
   if (common_.popup.empty()) {
     if (const char* popup = DefaultButtonPopup(c)) common_.popup = popup;
   }
-  if (button_.lit_when != PlayerStateLight::None && window()) {
-    SetTimer(window(), kPlayerStateTimer, kPlayerStatePeriodMs, nullptr);
-    ShowPlayerState(state_slot());
-  }
+  if (button_.lit_when != PlayerStateLight::None && window()) ShowPlayerState(state_slot());
   if (visible_) ShowObject();
 }
 
@@ -50,12 +47,9 @@ void SkinButton::ShowPlayerState(int own_slot) {
   PaintObject(true);
 }
 
-LRESULT SkinButton::OnKindMessage(const forms::Message& m) {
-  if (m.id == WM_TIMER && m.wparam == kPlayerStateTimer) {
-    ShowPlayerState(pressed_ ? state_slot() : SlotForState(command_state()));
-    return 0;
-  }
-  return DefaultHandler(m);
+void SkinButton::FollowPlayerState() {
+  if (button_.lit_when == PlayerStateLight::None || !window()) return;
+  ShowPlayerState(pressed_ ? state_slot() : SlotForState(command_state()));
 }
 
 void SkinButton::SaveState() {

@@ -17,10 +17,6 @@ class SkinEqualizer;
 // the actions.
 class SkinButton : public SkinObject {
  public:
-  // A LITWHENPLAYING / LITWHENPAUSED button looks at the player this often.
-  static constexpr UINT_PTR kPlayerStateTimer = 8;
-  static constexpr UINT kPlayerStatePeriodMs = 200;
-
   SkinButton(SkinSet& set, std::string name, SkinObject* parent);
   ~SkinButton() override;
 
@@ -33,6 +29,9 @@ class SkinButton : public SkinObject {
   void RunButtonCommand();
   // A broadcast reached the button: take value and state, run when asked, repaint.
   void ReceiveBroadcast(bool run, uint32_t value, int state);
+  // A LITWHENPLAYING / LITWHENPAUSED button shows the player's state; told
+  // by the skin set when it changes.
+  void FollowPlayerState();
   // Writes the saved state of state commands; done by the skin set.
   void SaveState();
 
@@ -41,7 +40,6 @@ class SkinButton : public SkinObject {
   LRESULT OnLeftButtonDown(const forms::Message& m) override;
   LRESULT OnLeftButtonDoubleClick(const forms::Message& m) override;
   LRESULT OnLeftButtonUp(const forms::Message& m) override;
-  LRESULT OnKindMessage(const forms::Message& m) override;
 
  private:
   void Press();

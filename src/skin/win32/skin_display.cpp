@@ -50,6 +50,7 @@ SkinDisplay::SkinDisplay(SkinSet& set, std::string name, SkinObject* parent)
 
 SkinDisplay::~SkinDisplay() {
   if (scroll_timer_on_ && window()) KillTimer(window(), kScrollTimer);
+  if (blinking_ && window()) KillTimer(window(), kBlinkTimer);
   ReleaseScrollCanvas();
   if (cursor_hidden_) ShowCursor(TRUE);
   if (plugin_) {
@@ -76,7 +77,6 @@ void SkinDisplay::Finish() {
   }
   if (display_.type == DisplayType::Time) {
     under_time_ = ParentBackgroundPicture();
-    if (window()) SetTimer(window(), kBlinkTimer, kBlinkPeriodMs, nullptr);
   }
   TakePlace();
   if (display_.type == DisplayType::Wave) BindPlugin();
@@ -402,6 +402,22 @@ LRESULT SkinDisplay::OnLeftButtonDoubleClick(const forms::Message& m) {
   }
   // Every press counts for the other types.
   return OnLeftButtonDown(m);
+}
+
+void SkinDisplay::FollowPlayerState(int engine_state) {
+  if (display_.type != DisplayType::Time || !window()) return;
+  const bool blink = engine_state == kStatePaused;
+  if (blink == blinking_) return;
+  if (blink) {
+    blinking_ = SetTimer(window(), kBlinkTimer, kBlinkPeriodMs, nullptr) != 0;
+    return;
+  }
+  KillTimer(window(), kBlinkTimer);
+  blinking_ = false;
+  if (time_hidden_) {
+    time_hidden_ = false;
+    if (IsShown()) PaintObject(true);
+  }
 }
 
 LRESULT SkinDisplay::OnMouseMove(const forms::Message& m) {

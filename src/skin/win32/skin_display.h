@@ -22,7 +22,8 @@ class SkinDisplay : public SkinObject {
   // 25 pixels a second in steps of two: half the wake-ups of single-pixel steps.
   static constexpr UINT kScrollPeriodMs = 80;
   static constexpr int kScrollStepPixels = 2;
-  // A time display blinks while the player is paused, at this pace.
+  // A time display blinks while the player is paused, at this pace; its timer
+  // runs only then.
   static constexpr UINT_PTR kBlinkTimer = 9;
   static constexpr UINT kBlinkPeriodMs = 500;
 
@@ -48,6 +49,10 @@ class SkinDisplay : public SkinObject {
   void SetShownTime(double seconds, bool from_player);
   int shown_seconds() const { return shown_seconds_; }
   bool dragging() const { return popup_open(); }
+  // Told by the skin set when the engine's state changes: a time display
+  // blinks while paused and shows steadily otherwise.
+  void FollowPlayerState(int engine_state);
+  bool blinking() const { return blinking_; }
 
   // Info displays.
   void ShowLevels(float volume, float pan, float speed);
@@ -104,6 +109,7 @@ class SkinDisplay : public SkinObject {
   HGDIOBJ scroll_dc_font_ = nullptr;
   // time
   int shown_seconds_ = 0;
+  bool blinking_ = false;     // the blink timer runs
   bool time_hidden_ = false;  // the blink's off phase
   // What the parent shows under the digits (a separator between them, say).
   Picture under_time_;

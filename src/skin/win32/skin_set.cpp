@@ -122,6 +122,15 @@ void SkinSet::RefreshLyricViews(int mode, bool reset) {
   }
 }
 
+void SkinSet::ShowPlayerState(int engine_state) {
+  if (engine_state == shown_player_state_) return;
+  shown_player_state_ = engine_state;
+  for (SkinObject* o : list_) {
+    if (o->kind() == ObjectKind::Button) static_cast<SkinButton*>(o)->FollowPlayerState();
+    if (o->kind() == ObjectKind::Display) static_cast<SkinDisplay*>(o)->FollowPlayerState(engine_state);
+  }
+}
+
 void SkinSet::RelayoutChildren(SkinObject* object, int dx, int dy) {
   for (SkinObject* child : list_) {
     if (child->parent() != object) continue;

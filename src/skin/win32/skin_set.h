@@ -109,6 +109,11 @@ class SkinSet : public ObjectFactory {
   // with reset its top line goes back to 0 first.
   void RefreshLyricViews(int mode, bool reset);
 
+  // LITWHENPLAYING / LITWHENPAUSED buttons and the time displays (they blink
+  // while paused) show the engine's state. Only a change reaches them, so the
+  // pump may tell it on every tick.
+  void ShowPlayerState(int engine_state);
+
   // Saves the windows', buttons', sliders' and equalizers' values and destroys every object.
   void DestroyAll();
 
@@ -129,6 +134,7 @@ class SkinSet : public ObjectFactory {
   PlayWorkMeters work_meters_;
   PaintSurfaces surfaces_;
   PlaylistSelection playlist_selection_;
+  int shown_player_state_ = -1;  // none shown yet
 };
 
 inline constexpr int kSkinSlots = static_cast<int>(std::size(settings::kSkin));

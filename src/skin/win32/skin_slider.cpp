@@ -227,7 +227,10 @@ bool SkinSlider::OnWheel(int notches) {
     SkinObject* view = scrolled_object_ ? scrolled_object_ : Target();
     return view && view != this && view->OnWheel(notches);
   }
-  const std::optional<float> after = ValueAfterWheel(c, value_, notches, path(), host().EngineFloat(pvLength));
+  const float length = host().EngineFloat(pvLength);
+  float from = value_;
+  if (c == Command::Position) from = PositionValueNow(host().EngineFloat(pvPosition), length, path()).value_or(value_);
+  const std::optional<float> after = ValueAfterWheel(c, from, notches, path(), length);
   if (!after) return false;
   // A seek keeps its fraction of a unit: five seconds stay five seconds.
   TakeValue(c == Command::Position ? *after : SnapToResolution(*after, slider_.resolution));

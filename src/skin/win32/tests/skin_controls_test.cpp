@@ -324,6 +324,72 @@ OBJECT MAIN = WINDOW {
   EXPECT_EQ(host_.LastSet(psSeek), 0.0f);
 }
 
+TEST_F(SkinControlsTest, LitButtonsAndTheBlinkingTimeFollowThePlayersStateWithoutTimersOfTheirOwn) {
+  CreateDirectoryA(Path("S").c_str(), nullptr);
+  WriteBitmap(Path("S\\digits.bmp"), 80, 10, [](int, int) { return kRed; });
+  WriteBitmap(Path("S\\dark.bmp"), 10, 10, [](int, int) { return kBlue; });
+  WriteBitmap(Path("S\\lit.bmp"), 10, 10, [](int, int) { return kYellow; });
+  host_.state = kStateStopped;
+  SkinSet set(host_);
+  ASSERT_TRUE(Load(set, R"(
+OBJECT MAIN = WINDOW {
+  LEFT = 40 ; TOP = 300 ; WIDTH = 200 ; HEIGHT = 40 ;
+  OBJECT PLAYING = BUTTON { FUNCTION = PLAY ; TYPE = BITMAP | PUSHBUTTON | LITWHENPLAYING ;
+                            LEFT = 100 ; TOP = 0 ; WIDTH = 10 ; HEIGHT = 10 ;
+                            BITMAP_DEFAULT = dark.bmp ; BITMAP_ACTION = lit.bmp ; }
+  OBJECT PAUSED = BUTTON { FUNCTION = PLAY ; TYPE = BITMAP | PUSHBUTTON | LITWHENPAUSED ;
+                           LEFT = 120 ; TOP = 0 ; WIDTH = 10 ; HEIGHT = 10 ;
+                           BITMAP_DEFAULT = dark.bmp ; BITMAP_ACTION = lit.bmp ; }
+  OBJECT TIME = DISPLAY { TYPE = TIME ; GAP_A = 1 ; GAP_B = 4 ; LEFT = 10 ; TOP = 10 ; WIDTH = 40 ; HEIGHT = 10 ;
+                          BITMAP_DEFAULT = digits.bmp ; }
+}
+)"));
+  SkinObject* playing = set.Find("PLAYING");
+  SkinObject* paused = set.Find("PAUSED");
+  ASSERT_TRUE(playing && paused);
+  SkinDisplay& time = Display(set, "TIME");
+  // KillTimer answers whether a timer ran: it takes the probe's own timer away,
+  // so each probe is followed by the state the display believes it has.
+  auto blink_timer_runs = [&] {
+    const bool ran = KillTimer(time.window(), SkinDisplay::kBlinkTimer) != 0;
+    if (ran) SetTimer(time.window(), SkinDisplay::kBlinkTimer, SkinDisplay::kBlinkPeriodMs, nullptr);
+    return ran;
+  };
+  auto lit = [](SkinObject* o) { return Rendered(*o).At(5, 5) == kYellow; };
+
+  set.ShowPlayerState(kStateStopped);
+  EXPECT_FALSE(lit(playing));
+  EXPECT_FALSE(lit(paused));
+  EXPECT_FALSE(blink_timer_runs()) << "idle: the time display wakes nobody";
+
+  host_.state = kStatePlaying;
+  set.ShowPlayerState(kStatePlaying);
+  EXPECT_TRUE(lit(playing));
+  EXPECT_FALSE(lit(paused));
+  EXPECT_FALSE(blink_timer_runs()) << "playing: the time shows steadily";
+
+  host_.state = kStatePaused;
+  set.ShowPlayerState(kStatePaused);
+  EXPECT_FALSE(lit(playing));
+  EXPECT_TRUE(lit(paused));
+  EXPECT_TRUE(time.blinking());
+  EXPECT_TRUE(blink_timer_runs());
+  // The digits go dark within a blink period and come back.
+  ShowPositionInDisplays(set, 5.0, false);
+  EXPECT_TRUE(wintest::WaitUntil([&] { return Rendered(time).At(1, 5) != kRed; }, 3s)) << "the time blinks off";
+  EXPECT_TRUE(wintest::WaitUntil([&] { return Rendered(time).At(1, 5) == kRed; }, 3s)) << "and on again";
+
+  // Playing again: shown at once, the timer gone, whatever phase it was in.
+  EXPECT_TRUE(wintest::WaitUntil([&] { return Rendered(time).At(1, 5) != kRed; }, 3s));
+  host_.state = kStatePlaying;
+  set.ShowPlayerState(kStatePlaying);
+  EXPECT_EQ(Rendered(time).At(1, 5), kRed);
+  EXPECT_FALSE(time.blinking());
+  EXPECT_FALSE(blink_timer_runs());
+  EXPECT_TRUE(lit(playing));
+  EXPECT_FALSE(lit(paused));
+}
+
 TEST_F(SkinControlsTest, TextDisplayPagesClicksHelpAndScrolling) {
   host_.song = SongText{"Title", "Artist", "song.mp3", PlayerStreamInfo{1, 1, 3, 128000, 0, 44100}};
   SkinSet set(host_);
