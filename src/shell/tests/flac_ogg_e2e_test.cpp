@@ -30,29 +30,8 @@ constexpr const char* kFlacTitle = "Lossless Light";
 constexpr const char* kOggTitle = "Open Water";
 constexpr const char* kChangedTitle = "Changed While Playing";
 
-// A control of another process's window by its id.
-HWND FindById(HWND root, int id) {
-  struct Search {
-    int id;
-    HWND found = nullptr;
-  } search{id};
-  EnumChildWindows(
-      root,
-      [](HWND child, LPARAM data) {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (GetDlgCtrlID(child) != s->id) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-std::string ControlText(HWND control) {
-  char text[4096] = {};
-  SendMessageA(control, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
-  return text;
-}
+using e2e::ControlText;
+using e2e::FindById;
 
 // The left channel's pitch of the next half second played. The capture file
 // is only started afresh when the device is opened, so what comes next is read

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "library/win32/music_manager.h"
+#include "shell/tests/player_fixture.h"
 #include "shell/tests/skin_object_windows.h"
 #include "shell/tests/test_media.h"
 #include "songinfo/music_information.h"
@@ -55,30 +56,8 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// A control of another process's window by its id.
-HWND FindById(HWND root, int id) {
-  struct Search {
-    int id;
-    HWND found = nullptr;
-  } search{id};
-  EnumChildWindows(
-      root,
-      [](HWND child, LPARAM data) {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (GetDlgCtrlID(child) != s->id) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// A control's text in another process (asked of the control itself).
-std::string ControlText(HWND control) {
-  char text[4096] = {};
-  SendMessageA(control, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
-  return text;
-}
+using e2e::ControlText;
+using e2e::FindById;
 
 // A visible dialog box of the player.
 HWND WaitForDialog(DWORD process, const std::string& title = "") {

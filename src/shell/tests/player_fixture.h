@@ -70,4 +70,9 @@ void Answer(HWND box, int button);
 // The text of a cell of a list view in another process.
 std::string ListCell(HWND list, int row, int column);
 
+// A control of another process's window by its id; null when there is none.
+HWND FindById(HWND root, int id);
+// A control's text in another process (asked of the control itself).
+std::string ControlText(HWND control);
+
 }  // namespace melodeck::e2e
