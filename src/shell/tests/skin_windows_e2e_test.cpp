@@ -346,6 +346,63 @@ TEST_F(SkinWindowsE2eTest, WhileASongPlaysTheMouseSeeksSetsScrollsPausesAndClose
   EXPECT_EQ(0u, Close(player).exit_code);
 }
 
+// Chooses the `item`th entry (from 0, separators not counted, greyed ones
+// counted) of the window menu a right click at a client point opens.
+void ChooseFromWindowMenu(DWORD pid, HWND window, POINT client_point, int item) {
+  wintest::ClickInWindow(window, client_point, wintest::MouseButton::kRight);
+  ASSERT_TRUE(wintest::WaitUntil([&] { return wintest::OpenPopupMenu(pid) != nullptr; }, 5s));
+  wintest::PumpMessages(200ms);
+  for (int i = 0; i <= item; ++i) wintest::PressKey(VK_DOWN);
+  wintest::PressKey(VK_RETURN);
+  ASSERT_TRUE(wintest::WaitUntil([&] { return wintest::OpenPopupMenu(pid) == nullptr; }, 5s));
+}
+
+// The window menu's entries: Always On Top, Fast Move, Docking, Popup, LiraBar,
+// Auto Hide, Full Screen, Minimize, Close.
+constexpr int kMenuLiraBar = 4;
+constexpr int kMenuFullScreen = 6;
+
+TEST_F(SkinWindowsE2eTest, TheWindowMenuMakesTheMainWindowADesktopBarAndAListFullScreen) {
+  WriteHistory({"a.wav", "b.wav", "c.wav"});
+  wintest::RunningProgram player(Command());
+  const HWND main = WaitUntilStarted(player);
+  ASSERT_NE(nullptr, main);
+  const std::string artifacts = wintest::ScratchDirectory("skin_windows_artifacts");
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+
+  // The main window as a bar across the screen's edge, and back.
+  const RECT main_before = ScreenRect(main);
+  ChooseFromWindowMenu(pid_, main, {200, 4}, kMenuLiraBar);
+  EXPECT_TRUE(wintest::WaitUntil([&] {
+    const RECT r = ScreenRect(main);
+    return IsWindowVisible(main) && r.left == 0 && r.right == screen_width;
+  }, 5s)) << "not a bar";
+  wintest::PumpMessages(300ms);
+  wintest::SaveBitmap(wintest::CaptureScreen(), artifacts + "/bar.bmp");
+  ChooseFromWindowMenu(pid_, main, {200, 4}, kMenuLiraBar);
+  EXPECT_TRUE(wintest::WaitUntil([&] { return SameRect(main_before, ScreenRect(main)); }, 5s)) << "still a bar";
+
+  // The playlist window full screen, its frame and parts laid out anew, and back.
+  const HWND playlist = GetAncestor(Object("PLAYLISTVIEW"), GA_ROOT);
+  ASSERT_NE(nullptr, playlist);
+  const RECT list_before = ScreenRect(playlist);
+  ChooseFromWindowMenu(pid_, playlist, {150, 10}, kMenuFullScreen);
+  EXPECT_TRUE(wintest::WaitUntil([&] {
+    const RECT r = ScreenRect(playlist);
+    return r.left == 0 && r.top == 0 && r.right == 1024 && r.bottom == 768;
+  }, 5s)) << "not full screen";
+  wintest::PumpMessages(300ms);
+  wintest::SaveBitmap(wintest::CaptureScreen(), artifacts + "/full_screen.bmp");
+  // The close button keeps to the frame's top-right corner.
+  const HWND close = FindDescendant(playlist, "PLAYLISTCLOSE");
+  ASSERT_NE(nullptr, close);
+  EXPECT_GT(ScreenRect(close).left, 900);
+  ChooseFromWindowMenu(pid_, playlist, {150, 10}, kMenuFullScreen);
+  EXPECT_TRUE(wintest::WaitUntil([&] { return SameRect(list_before, ScreenRect(playlist)); }, 5s))
+      << "still full screen";
+  EXPECT_EQ(0u, Close(player).exit_code);
+}
+
 TEST_F(SkinWindowsE2eTest, ARestartResumesTheRowAndPlaceAndAStartWhileClosingPlaysItsSong) {
   WriteHistory({"a.wav", "b.wav", "c.wav"});
   {
