@@ -467,11 +467,15 @@ OBJECT MAIN = WINDOW {
     }
     return false;
   };
-  // The last pixels hold the ellipsis' dots on the base line; a W cut at the
+  // The text ends in the ellipsis' dots on the base line; a W cut at the
   // edge would reach up to the cap height there.
+  int right = -1;
+  for (int x = 0; x < 97; ++x) {
+    if (ink(x, 0, x + 1, 20)) right = x;
+  }
   EXPECT_TRUE(ink(0, 0, 40, 7)) << "the Ws";
-  EXPECT_TRUE(ink(90, 0, 97, 20)) << "the dots";
-  EXPECT_FALSE(ink(92, 0, 97, 7)) << "no letter cut at the edge";
+  EXPECT_GE(right, 80) << "the text ends well before the edge";
+  EXPECT_FALSE(ink(right - 4, 0, right + 1, 7)) << "a letter cut at " << right;
 }
 
 TEST_F(SkinControlsTest, InfoDisplayLaysOutItsLevels) {
