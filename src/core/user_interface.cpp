@@ -99,6 +99,10 @@ class UserInterface::SkinBridge : public skin::SkinHost {
     const tagMusicInformation& song = *entry->Entry;
     return skin::PlaylistEntryText(song.Title, song.Artist, song.FileName);
   }
+  float PlaylistEntrySeconds(int row) const override {
+    const PlaylistRow* entry = ui_.playlist_ ? ui_.playlist_->RowAt(row) : nullptr;
+    return entry && entry->Entry ? entry->Entry->PlayTime : 0.0f;
+  }
   bool PlaylistRowSelected(int row) const override { return ui_.RowSelected(row); }
   void SelectPlaylistRow(int row, bool selected) override {
     if (selected) {

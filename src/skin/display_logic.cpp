@@ -95,6 +95,10 @@ bool TextScrolls(bool horizontal, int text_width, int display_width) {
   return horizontal && text_width > display_width;
 }
 
+bool ShowsOneTextLine(int display_height, int line_height) {
+  return line_height <= 0 || display_height < 2 * line_height;
+}
+
 int AdvanceScroll(int offset, int step, int text_width) {
   const long long cycle = static_cast<long long>(std::max(0, text_width)) + kScrollGap;
   long long next = (static_cast<long long>(offset) + step) % cycle;

@@ -61,6 +61,11 @@ int PreviousInformationPage(int page);
 // boundaries and clipped.
 bool TextScrolls(bool horizontal, int text_width, int display_width);
 
+// A text that does not scroll: a display shorter than two lines of its font
+// shows one line, cut at a character with an ellipsis when too long; a taller
+// one breaks at words and shows only whole lines.
+bool ShowsOneTextLine(int display_height, int line_height);
+
 // Scrolling text: drawn from x = -offset and once more a gap behind its end,
 // so it runs round without a jump.
 inline constexpr int kScrollGap = 24;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace melodeck::skin {
 
@@ -38,6 +39,27 @@ std::string PlaylistEntryText(std::string_view title, std::string_view artist, s
 
 std::string PlaylistRowText(int index, std::string_view entry_text) {
   return std::to_string(static_cast<long long>(index) + 1) + ". " + std::string(entry_text);
+}
+
+std::string PlaylistLengthText(float seconds) {
+  if (!(seconds > 0) || std::isnan(seconds)) return "--:--";
+  // A broken header can claim any length; past ten thousand hours it reads as that.
+  const long long whole = static_cast<long long>(std::min(static_cast<double>(seconds), 36000000.0));
+  const long long secs = whole % 60;
+  std::string text = std::to_string(whole / 60);
+  text += ':';
+  text += static_cast<char>('0' + secs / 10);
+  text += static_cast<char>('0' + secs % 10);
+  return text;
+}
+
+PlaylistRowColumns PlaylistRowLayout(int view_width, int length_text_width) {
+  PlaylistRowColumns columns;
+  columns.title_left = kPlaylistRowMargin;
+  columns.length_right = std::max(kPlaylistRowMargin, view_width - kPlaylistRowMargin);
+  columns.length_left = std::max(kPlaylistRowMargin, columns.length_right - std::max(0, length_text_width));
+  columns.title_right = std::max(columns.title_left, columns.length_left - kPlaylistLengthGap);
+  return columns;
 }
 
 Colour SelectedBackground(Colour selected, Colour brush) {

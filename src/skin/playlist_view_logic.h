@@ -24,6 +24,25 @@ std::string PlaylistEntryText(std::string_view title, std::string_view artist, s
 // A row's text: its number from 1, ". " and the entry's text.
 std::string PlaylistRowText(int index, std::string_view entry_text);
 
+// A row's song length as "m:ss" (minutes not padded, any number of them);
+// "--:--" while the length is not known (zero, negative or not a number).
+std::string PlaylistLengthText(float seconds);
+
+// Where a row's two texts go across the view: the title from the left margin
+// to a gap before the length, the length right-aligned at the right margin.
+// A view too narrow for both keeps the length whole; the title box may then
+// be empty (right == left).
+struct PlaylistRowColumns {
+  int title_left = 0;
+  int title_right = 0;
+  int length_left = 0;
+  int length_right = 0;
+  friend bool operator==(const PlaylistRowColumns&, const PlaylistRowColumns&) = default;
+};
+inline constexpr int kPlaylistRowMargin = 2;
+inline constexpr int kPlaylistLengthGap = 6;
+PlaylistRowColumns PlaylistRowLayout(int view_width, int length_text_width);
+
 // COLOR_SELECTED, or when it is 0 a colour derived from the brush.
 Colour SelectedBackground(Colour selected, Colour brush);
 

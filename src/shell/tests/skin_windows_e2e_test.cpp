@@ -279,7 +279,7 @@ TEST_F(SkinWindowsE2eTest, WhileASongPlaysTheMouseSeeksSetsScrollsPausesAndClose
   // buttons go along with the right edge and stay drawn.
   const HWND playlist = GetAncestor(list, GA_ROOT);
   const HWND save = Object("SAVEBUTTON");
-  const HWND close = Object("PLAYLISTCLOSE");
+  const HWND close = FindDescendant(playlist, "PLAYLISTCLOSE");
   const RECT list_window = ScreenRect(playlist);
   const wintest::Pixels save_look = wintest::CaptureScreen(save);
   const wintest::Pixels close_look = wintest::CaptureScreen(close);
@@ -343,6 +343,71 @@ TEST_F(SkinWindowsE2eTest, WhileASongPlaysTheMouseSeeksSetsScrollsPausesAndClose
   EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::ReadCapturedSamples().size() > heard + kRate; }, 5s))
       << "the player stopped playing";
   EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_EQ(0u, Close(player).exit_code);
+}
+
+// Chooses the `item`th entry (from 0, separators not counted) of the window
+// menu a right click on a window's Minimize or Close button opens.
+void ChooseFromWindowMenu(DWORD pid, HWND button, int item, const std::string& picture) {
+  wintest::ClickInWindow(button, Middle(button), wintest::MouseButton::kRight);
+  HWND menu = nullptr;
+  ASSERT_TRUE(wintest::WaitUntil([&] { return (menu = wintest::OpenPopupMenu(pid)) != nullptr; }, 5s));
+  wintest::PumpMessages(800ms);
+  wintest::SaveBitmap(wintest::CaptureScreen(menu), picture);
+  // Entries 17 pixels high, separators 9, inside a 3-pixel border: the window
+  // menu, with its two separators, is 177 pixels high.
+  const RECT items = ScreenRect(menu);
+  ASSERT_EQ(177, items.bottom - items.top) << "not the window menu";
+  const int separators_above = item >= 2 ? 1 : 0;
+  wintest::ClickAt(POINT{(items.left + items.right) / 2, items.top + 3 + item * 17 + separators_above * 9 + 8});
+  ASSERT_TRUE(wintest::WaitUntil([&] { return wintest::OpenPopupMenu(pid) == nullptr; }, 5s));
+}
+
+// The window menu's entries: Always On Top, Fast Move, Docking, Popup, LiraBar,
+// Auto Hide, Full Screen, Minimize, Close.
+constexpr int kMenuLiraBar = 4;
+constexpr int kMenuFullScreen = 6;
+
+TEST_F(SkinWindowsE2eTest, TheWindowMenuMakesTheMainWindowADesktopBarAndAListFullScreen) {
+  WriteHistory({"a.wav", "b.wav", "c.wav"});
+  wintest::RunningProgram player(Command());
+  const HWND main = WaitUntilStarted(player);
+  ASSERT_NE(nullptr, main);
+  const std::string artifacts = wintest::ScratchDirectory("skin_windows_artifacts");
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+
+  // The main window as a bar across the screen's edge, and back.
+  const HWND minimize = FindDescendant(main, "MINIMIZEBUTTON");
+  ASSERT_NE(nullptr, minimize);
+  const RECT main_before = ScreenRect(main);
+  ChooseFromWindowMenu(pid_, minimize, kMenuLiraBar, artifacts + "/main_menu.bmp");
+  EXPECT_TRUE(wintest::WaitUntil([&] {
+    const RECT r = ScreenRect(main);
+    return IsWindowVisible(main) && r.left == 0 && r.right == screen_width;
+  }, 5s)) << "not a bar";
+  wintest::PumpMessages(300ms);
+  wintest::SaveBitmap(wintest::CaptureScreen(), artifacts + "/bar.bmp");
+  ChooseFromWindowMenu(pid_, minimize, kMenuLiraBar, artifacts + "/bar_menu.bmp");
+  EXPECT_TRUE(wintest::WaitUntil([&] { return SameRect(main_before, ScreenRect(main)); }, 5s)) << "still a bar";
+
+  // The playlist window full screen, its frame and parts laid out anew, and back.
+  const HWND playlist = GetAncestor(Object("PLAYLISTVIEW"), GA_ROOT);
+  ASSERT_NE(nullptr, playlist);
+  const RECT list_before = ScreenRect(playlist);
+  const HWND close = FindDescendant(playlist, "PLAYLISTCLOSE");
+  ASSERT_NE(nullptr, close);
+  ChooseFromWindowMenu(pid_, close, kMenuFullScreen, artifacts + "/list_menu.bmp");
+  EXPECT_TRUE(wintest::WaitUntil([&] {
+    const RECT r = ScreenRect(playlist);
+    return r.left == 0 && r.top == 0 && r.right == 1024 && r.bottom == 768;
+  }, 5s)) << "not full screen";
+  wintest::PumpMessages(300ms);
+  wintest::SaveBitmap(wintest::CaptureScreen(), artifacts + "/full_screen.bmp");
+  // The close button keeps to the frame's top-right corner.
+  EXPECT_GT(ScreenRect(close).left, 900);
+  ChooseFromWindowMenu(pid_, close, kMenuFullScreen, artifacts + "/full_screen_menu.bmp");
+  EXPECT_TRUE(wintest::WaitUntil([&] { return SameRect(list_before, ScreenRect(playlist)); }, 5s))
+      << "still full screen";
   EXPECT_EQ(0u, Close(player).exit_code);
 }
 

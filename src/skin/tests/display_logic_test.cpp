@@ -109,6 +109,14 @@ TEST(TextDisplay, ScrollOrWrap) {
   EXPECT_FALSE(TextScrolls(false, 200, 100)) << "without HORIZONTAL it wraps";
 }
 
+TEST(TextDisplay, OneLineUnlessTwoWholeLinesFit) {
+  EXPECT_TRUE(ShowsOneTextLine(20, 16)) << "the song line";
+  EXPECT_TRUE(ShowsOneTextLine(31, 16));
+  EXPECT_FALSE(ShowsOneTextLine(32, 16));
+  EXPECT_FALSE(ShowsOneTextLine(40, 13));
+  EXPECT_TRUE(ShowsOneTextLine(40, 0)) << "no font height: one line";
+}
+
 TEST(TextDisplay, ScrollRunsRound) {
   const int text = 200;
   const int cycle = text + kScrollGap;

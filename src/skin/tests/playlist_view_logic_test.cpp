@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -66,6 +67,26 @@ TEST(PlaylistView, Texts) {
   EXPECT_EQ(PlaylistRowText(0, PlaylistEntryText("Song", "Band", "a.mp3")), "1. Song - Band");
   EXPECT_EQ(PlaylistRowText(9, PlaylistEntryText("Song", "", "a.mp3")), "10. Song");
   EXPECT_EQ(PlaylistRowText(2, PlaylistEntryText("", "Band", "C:\\a.mp3")), "3. C:\\a.mp3");
+}
+
+TEST(PlaylistView, LengthTexts) {
+  const struct {
+    float seconds;
+    const char* expected;
+  } cases[] = {
+      {0.0f, "--:--"},      {-3.0f, "--:--"},    {std::nanf(""), "--:--"}, {0.4f, "0:00"},
+      {9.9f, "0:09"},       {59.0f, "0:59"},     {60.0f, "1:00"},         {205.0f, "3:25"},
+      {3599.0f, "59:59"},   {4503.0f, "75:03"},  {1e30f, "600000:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlaylistLengthText(c.seconds), c.expected) << c.seconds;
+}
+
+TEST(PlaylistView, TheLengthKeepsTheRightEdgeAndTheTitleStopsBeforeIt) {
+  EXPECT_EQ(PlaylistRowLayout(200, 30), (PlaylistRowColumns{2, 162, 168, 198}));
+  // Too narrow for both: the length stays whole and the title gets nothing.
+  EXPECT_EQ(PlaylistRowLayout(36, 30), (PlaylistRowColumns{2, 2, 4, 34}));
+  EXPECT_EQ(PlaylistRowLayout(20, 30), (PlaylistRowColumns{2, 2, 2, 18}));
+  EXPECT_EQ(PlaylistRowLayout(0, 30), (PlaylistRowColumns{2, 2, 2, 2}));
 }
 
 TEST(PlaylistView, SelectedBackground) {

@@ -177,8 +177,11 @@ void SkinDisplay::PaintText(HDC dc) const {
     return;
   }
   RECT box{0, 0, w, h};
-  DrawTextA(dc, text_.c_str(), length, &box,
-            DT_WORDBREAK | DT_TOP | DT_NOPREFIX | (common_.justify == 1 ? DT_LEFT : DT_CENTER));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  const UINT lines = ShowsOneTextLine(h, metrics.tmHeight) ? DT_SINGLELINE | DT_END_ELLIPSIS
+                                                          : DT_WORDBREAK | DT_EDITCONTROL | DT_WORD_ELLIPSIS;
+  DrawTextA(dc, text_.c_str(), length, &box, lines | DT_TOP | DT_NOPREFIX | (common_.justify == 1 ? DT_LEFT : DT_CENTER));
 }
 
 void SkinDisplay::PaintTime(HDC dc) const {
@@ -203,7 +206,8 @@ void SkinDisplay::PaintInfo(HDC dc) const {
   for (const InfoText& line :
        InfoLayout(volume_, pan_, speed_, display_.layout, {common_.width, common_.height})) {
     RECT box{line.rect.left, line.rect.top, line.rect.Right(), line.rect.Bottom()};
-    DrawTextA(dc, line.text.c_str(), static_cast<int>(line.text.size()), &box, DT_LEFT | DT_TOP | DT_NOPREFIX);
+    DrawTextA(dc, line.text.c_str(), static_cast<int>(line.text.size()), &box,
+              DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_END_ELLIPSIS);
   }
 }
 

@@ -91,6 +91,8 @@ class SkinHost {
   // The playlist's rows as the playlist views show and change them.
   virtual int PlaylistRowCount() const { return 0; }
   virtual std::string PlaylistEntryCaption(int /*row*/) const { return {}; }
+  // The row's song length in seconds; 0 while it is not known.
+  virtual float PlaylistEntrySeconds(int /*row*/) const { return 0.0f; }
   virtual bool PlaylistRowSelected(int /*row*/) const { return false; }
   virtual void SelectPlaylistRow(int /*row*/, bool /*selected*/) {}
   virtual void ClearPlaylistSelection() {}

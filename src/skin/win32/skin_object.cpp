@@ -278,8 +278,12 @@ void SkinObject::PaintContent(HDC dc) const {
       if (slot < kStateSlots) {
         RECT box{0, 0, w, h};
         std::string text = common_.texts[slot];
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        const UINT lines = ShowsOneTextLine(h, metrics.tmHeight) ? DT_SINGLELINE | DT_END_ELLIPSIS
+                                                                 : DT_WORDBREAK | DT_EDITCONTROL | DT_WORD_ELLIPSIS;
         DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &box,
-                  DT_WORDBREAK | DT_TOP | (common_.justify == 1 ? DT_LEFT : DT_CENTER));
+                  lines | DT_TOP | (common_.justify == 1 ? DT_LEFT : DT_CENTER));
       }
       break;
     }

@@ -75,10 +75,20 @@ void SkinPlaylistView::PaintContent(HDC dc) const {
     // The whole row takes the background, so a selection reads as a bar.
     const RECT box{1, y, w - 1, y + row_height_};
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &box, "", 0, nullptr);
-    // A row too long for the view ends in an ellipsis, never mid-letter.
-    RECT text_box{2, y, w - 2, y + row_height_};
-    DrawTextA(dc, text.data(), static_cast<int>(text.size()), &text_box,
-              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    // The length stands right-aligned; a title too long for what is left
+    // ends in an ellipsis before it, never mid-letter.
+    const std::string length = PlaylistLengthText(host().PlaylistEntrySeconds(row));
+    SIZE length_extent{};
+    GetTextExtentPoint32A(dc, length.data(), static_cast<int>(length.size()), &length_extent);
+    const PlaylistRowColumns columns = PlaylistRowLayout(w, length_extent.cx);
+    RECT length_box{columns.length_left, y, columns.length_right, y + row_height_};
+    DrawTextA(dc, length.data(), static_cast<int>(length.size()), &length_box,
+              DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    RECT text_box{columns.title_left, y, columns.title_right, y + row_height_};
+    if (text_box.right > text_box.left) {
+      DrawTextA(dc, text.data(), static_cast<int>(text.size()), &text_box,
+                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
   }
 }
 

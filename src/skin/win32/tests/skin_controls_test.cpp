@@ -446,6 +446,38 @@ OBJECT MAIN = WINDOW {
   }
 }
 
+TEST_F(SkinControlsTest, AOneLineTextDisplayCutsALongTextWithAnEllipsis) {
+  SkinSet set(host_);
+  ASSERT_TRUE(Load(set, R"(
+OBJECT MAIN = WINDOW {
+  LEFT = 300 ; TOP = 300 ; WIDTH = 200 ; HEIGHT = 80 ; BRUSH_COLOR = 0 , 0 , 0 ;
+  OBJECT SONG = DISPLAY { TYPE = TEXT | LEFTJUSTIFY ; LEFT = 0 ; TOP = 0 ; WIDTH = 97 ; HEIGHT = 20 ;
+                          FONT_NAME = Tahoma ; FONT_SIZE = 13 ; FONT_COLOR = 255 , 255 , 0 ; BRUSH_COLOR = 0 , 0 , 0 ; }
+}
+)"));
+  ShowTextInDisplays(set, std::string(40, 'W'));
+  SkinDisplay& song = Display(set, "SONG");
+  ASSERT_FALSE(song.scrolling());
+  Rendered r(song);
+  auto ink = [&](int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        if (r.At(x, y) != 0u) return true;
+      }
+    }
+    return false;
+  };
+  // The text ends in the ellipsis' dots on the base line; a W cut at the
+  // edge would reach up to the cap height there.
+  int right = -1;
+  for (int x = 0; x < 97; ++x) {
+    if (ink(x, 0, x + 1, 20)) right = x;
+  }
+  EXPECT_TRUE(ink(0, 0, 40, 7)) << "the Ws";
+  EXPECT_GE(right, 80) << "the text ends well before the edge";
+  EXPECT_FALSE(ink(right - 4, 0, right + 1, 7)) << "a letter cut at " << right;
+}
+
 TEST_F(SkinControlsTest, InfoDisplayLaysOutItsLevels) {
   SkinSet set(host_);
   ASSERT_TRUE(Load(set, R"(

@@ -29,6 +29,7 @@ struct FakeRow {
   std::string artist;
   std::string file;
   bool selected = false;
+  float seconds = 0.0f;
 };
 
 struct OpenedPopup {
@@ -65,6 +66,7 @@ class ViewsHost : public TestHost {
     const FakeRow& r = rows.at(static_cast<std::size_t>(row));
     return PlaylistEntryText(r.title, r.artist, r.file);
   }
+  float PlaylistEntrySeconds(int row) const override { return rows.at(static_cast<std::size_t>(row)).seconds; }
   bool PlaylistRowSelected(int row) const override {
     return row >= 0 && row < PlaylistRowCount() && rows[static_cast<std::size_t>(row)].selected;
   }
@@ -379,14 +381,36 @@ TEST_F(SkinViewsTest, PlaylistRowsShowSelectionAndTheCurrentSong) {
   EXPECT_EQ(list->rows_per_page(), 10);
   Rendered rows(*list);
   // Brush (200, 200, 200) without COLOR_SELECTED: selected rows on (165, 165, 165).
-  EXPECT_EQ(rows.At(190, 15), 0xA5A5A5u);
-  EXPECT_EQ(rows.At(190, 5), 0xC8C8C8u);
+  EXPECT_EQ(rows.At(120, 15), 0xA5A5A5u);
+  EXPECT_EQ(rows.At(120, 5), 0xC8C8C8u);
   // The current song's text in COLOR_ACTIVE, the others in the font colour.
   EXPECT_TRUE(AreaHas(rows, 2, 20, 120, 30, 0xFF0000));
   EXPECT_FALSE(AreaHas(rows, 2, 0, 120, 20, 0xFF0000));
   EXPECT_TRUE(AreaHas(rows, 2, 0, 120, 10, 0x000000));
   // Rows past the list stay empty.
   EXPECT_FALSE(AreaHas(rows, 2, 41, 190, 99, 0x000000));
+}
+
+TEST_F(SkinViewsTest, PlaylistRowsEndInTheirLengthAtTheRightEdge) {
+  host_.rows.push_back({"Short", "", "a.mp3", false, 205.0f});
+  host_.rows.push_back({"Not yet read", "", "b.mp3", false, 0.0f});
+  host_.rows.push_back({std::string(80, 'W'), "", "c.mp3", false, 61.0f});
+  SkinSet set(host_);
+  ASSERT_TRUE(Load(set, kPlaylistSkin));
+  auto* list = static_cast<SkinPlaylistView*>(set.Find("LIST"));
+  ASSERT_NE(list, nullptr);
+  Rendered rows(*list);
+  // Every row, known length or not, has text at its right edge, and a short
+  // title leaves the middle of its row empty.
+  for (int row = 0; row < 3; ++row) EXPECT_TRUE(AreaHas(rows, 180, row * 10, 198, row * 10 + 10, 0x000000)) << row;
+  EXPECT_FALSE(AreaHas(rows, 80, 0, 150, 10, 0x000000));
+  EXPECT_FALSE(AreaHas(rows, 80, 10, 150, 20, 0x000000));
+  // A title too long runs up to the length, not over it: a text-free strip
+  // stays between them.
+  bool gap_found = false;
+  for (int x = 140; x < 190 && !gap_found; ++x) gap_found = !AreaHas(rows, x, 20, x + 4, 30, 0x000000);
+  EXPECT_TRUE(AreaHas(rows, 100, 20, 140, 30, 0x000000));
+  EXPECT_TRUE(gap_found);
 }
 
 TEST_F(SkinViewsTest, PlaylistSelectsWithShiftAndCtrlAndPlaysOnDoubleClick) {
