@@ -284,7 +284,16 @@ TEST_F(SkinWindowsE2eTest, WhileASongPlaysTheMouseSeeksSetsScrollsPausesAndClose
   const wintest::Pixels save_look = wintest::CaptureScreen(save);
   const wintest::Pixels close_look = wintest::CaptureScreen(close);
   const POINT corner{list_window.right - 2, list_window.bottom - 2};
-  ASSERT_TRUE(wintest::Drag(corner, {corner.x + 60, corner.y + 40}, 6));
+  // Each step waits until the window has followed the pointer: a loaded
+  // machine must not let the release overtake the moves.
+  const auto right_edge_follows = [&](int from, int to) {
+    return [&, from, to](int step) {
+      const int right = ScreenRect(playlist).right, expected = from + MulDiv(to - from, step, 6);
+      return to > from ? right >= expected : right <= expected;
+    };
+  };
+  wintest::Drag(corner, {corner.x + 60, corner.y + 40}, 6, wintest::MouseButton::kLeft,
+                right_edge_follows(list_window.right, list_window.right + 60));
   wintest::PumpMessages(300ms);
   ASSERT_EQ(list_window.right + 60, ScreenRect(playlist).right) << "the corner did not size the window";
   EXPECT_EQ(ScreenRect(save).left, ScreenRect(close).left - 22);
@@ -292,7 +301,8 @@ TEST_F(SkinWindowsE2eTest, WhileASongPlaysTheMouseSeeksSetsScrollsPausesAndClose
   EXPECT_TRUE(SamePixels(save_look, wintest::CaptureScreen(save))) << "Save lost, enlarged";
   EXPECT_TRUE(SamePixels(close_look, wintest::CaptureScreen(close))) << "Close lost, enlarged";
   wintest::SaveBitmap(wintest::CaptureScreen(), wintest::ScratchDirectory("skin_windows_artifacts") + "/enlarged.bmp");
-  ASSERT_TRUE(wintest::Drag({corner.x + 60, corner.y + 40}, corner, 6));
+  wintest::Drag({corner.x + 60, corner.y + 40}, corner, 6, wintest::MouseButton::kLeft,
+                right_edge_follows(list_window.right + 60, list_window.right));
   wintest::PumpMessages(300ms);
   EXPECT_TRUE(SameRect(list_window, ScreenRect(playlist)));
   EXPECT_TRUE(SamePixels(save_look, wintest::CaptureScreen(save))) << "Save lost, shrunk";
@@ -332,15 +342,28 @@ TEST_F(SkinWindowsE2eTest, WhileASongPlaysTheMouseSeeksSetsScrollsPausesAndClose
   ASSERT_NE(main, console);
   const HWND console_close = FindDescendant(console, "CLOSEBUTTON");
   ASSERT_NE(nullptr, console_close);
-  wintest::ClickInWindow(console_close, Middle(console_close), wintest::MouseButton::kRight);
+  // A click that only brought the console forward is given again.
   HWND menu = nullptr;
-  ASSERT_TRUE(wintest::WaitUntil([&] { return (menu = wintest::OpenPopupMenu(pid_)) != nullptr; }, 5s));
+  for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+    wintest::ClickInWindow(console_close, Middle(console_close), wintest::MouseButton::kRight);
+    wintest::WaitUntil([&] { return (menu = wintest::OpenPopupMenu(pid_)) != nullptr; }, 3s);
+  }
+  ASSERT_NE(nullptr, menu) << "no window menu on the console";
   wintest::PumpMessages(200ms);
   const RECT items = ScreenRect(menu);
   wintest::ClickAt(POINT{(items.left + items.right) / 2, items.bottom - 8});
   EXPECT_TRUE(wintest::WaitUntil([&] { return !IsWindowVisible(console); }, 5s)) << "the console is still shown";
-  const size_t heard = wintest::ReadCapturedSamples().size();
-  EXPECT_TRUE(wintest::WaitUntil([&] { return wintest::ReadCapturedSamples().size() > heard + kRate; }, 5s))
+  // Played on: the capture grows by half a second, across the start of the
+  // next song too (the capture then starts afresh).
+  size_t last = wintest::ReadCapturedSamples().size(), grown = 0;
+  EXPECT_TRUE(wintest::WaitUntil(
+      [&] {
+        const size_t now = wintest::ReadCapturedSamples().size();
+        grown += now >= last ? now - last : now;
+        last = now;
+        return grown > kRate;
+      },
+      5s))
       << "the player stopped playing";
   EXPECT_TRUE(IsWindowVisible(main));
   EXPECT_EQ(0u, Close(player).exit_code);
