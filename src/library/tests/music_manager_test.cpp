@@ -412,6 +412,19 @@ TEST_F(MusicManagerWindowTest, LayoutAndEditorSettingsSurviveARestart) {
   GetWindowRect(manager_->Handle(), &r);
   EXPECT_EQ(100, r.left);
   EXPECT_EQ(0, manager_->SongListView().SortArrowColumn());
+
+  // A place partly below the work area comes back whole inside it, at every start.
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  manager_.reset();
+  WriteIntSetting("MM", "Left", 40);
+  WriteIntSetting("MM", "Top", work.bottom - 100);
+  WriteIntSetting("MM", "Height", 603);
+  manager_ = std::make_unique<MusicManager>("", nullptr, Recorder());
+  GetWindowRect(manager_->Handle(), &r);
+  EXPECT_EQ(40, r.left);
+  EXPECT_EQ(work.bottom, r.bottom) << "its status bar can be reached";
+  EXPECT_EQ(603, r.bottom - r.top);
 }
 
 TEST_F(MusicManagerWindowTest, WordWrapKeepsTextSelectionAndScroll) {

@@ -351,7 +351,8 @@ void PlaylistPage::AddFromDialog(bool play, bool clear) {
 }
 
 void PlaylistPage::AddDirectoryFromDialog(bool play, bool clear) {
-  const std::optional<std::string> folder = forms::ChooseFolder(frame_.Window(), "", dir_open_file_);
+  const std::optional<std::string> folder =
+      forms::ChooseFolder(frame_.Window(), frame_.Caption("FolderPromptAdd"), dir_open_file_);
   if (!folder) return;
   model_.AddChosenDirectory(*folder, play, clear);
   dir_open_file_ = *folder;
