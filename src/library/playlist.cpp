@@ -163,6 +163,7 @@ void Playlist::Unsubscribe(PlaylistObserver& observer) {
 // Runs of the same change are told as one: a thousand added files are one insertion.
 void Playlist::Note(ChangeKind kind, int first, int count) {
   changed_ = true;
+  if (kind == ChangeKind::kInserted && count > 0) sorted_column_ = -1;
   if (count <= 0) return;
   if (!pending_.empty()) {
     Change& last = pending_.back();
@@ -418,6 +419,7 @@ void Playlist::EraseRows(int first, int count) {
   Note(ChangeKind::kRemoved, first, count);
   if (count <= 0) return;
   rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+  if (rows_.empty()) sorted_column_ = -1;
   if (current_row_ < first) return;
   const int before = current_row_;
   if (current_row_ >= first + count) {
@@ -543,6 +545,7 @@ int Playlist::SwapWith(int a, int b) {
   if (b == 0 || a < 0 || a >= Count() || target < 0 || target >= Count()) return 0;
   ChangeScope scope(*this);
   std::swap(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(target)]);
+  sorted_column_ = -1;
   if (current_row_ == a || current_row_ == target) {
     current_row_ = current_row_ == a ? target : a;
     current_changed_ = true;
@@ -606,8 +609,12 @@ int Playlist::MoveByPage(int step, bool scroll) {
 
 // ---- sorting, volume, speed --------------------------------------------
 
-void Playlist::SortBy(int column) {
-  if (column < kColumnTitle || column > kColumnTime) return;
+void Playlist::SortByHeader(int column) {
+  SortBy(column, sorted_column_ == column && !sorted_descending_);
+}
+
+void Playlist::SortBy(int column, bool descending) {
+  if (column < kColumnTitle || column > kColumnSpeed) return;
   struct Key {
     std::string text;
     std::optional<double> date, number;
@@ -621,6 +628,7 @@ void Playlist::SortBy(int column) {
     order[i] = i;
   }
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    if (descending) std::swap(x, y);
     const Key& a = keys[x];
     const Key& b = keys[y];
     if (a.date && b.date) return *a.date < *b.date;
@@ -635,6 +643,8 @@ void Playlist::SortBy(int column) {
     rows_ = std::move(sorted);
     FollowMovedRows(order);
     Note(ChangeKind::kChanged, 0, Count());
+    sorted_column_ = column;
+    sorted_descending_ = descending;
     selection_changed_ = true;
   }
   if (listener_ != nullptr) listener_->RefreshLyricViews();

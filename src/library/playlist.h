@@ -189,7 +189,15 @@ class Playlist {
   // of |step| rows, followed by a page scroll when scroll is set. Answers how
   // many places (signed) the selected rows moved; 0 when nothing moved.
   int MoveSelected(int step, bool scroll = true);
-  void SortBy(int column);
+  // Ascending unless told otherwise; equal rows keep their order.
+  void SortBy(int column, bool descending = false);
+  // A header click: ascending, or descending when the list is already in
+  // that column's ascending order.
+  void SortByHeader(int column);
+  // The column the rows are in order of: -1 for none (the order of the file
+  // or of adding, or rows moved by hand).
+  int SortedColumn() const { return sorted_column_; }
+  bool SortedDescending() const { return sorted_descending_; }
   void SetVolumeOfSelected(float percent);
   void SetSpeedOfSelected(float percent);
   void ShowEntry(int row);
@@ -302,6 +310,8 @@ class Playlist {
   bool selection_changed_ = false;
   bool current_changed_ = false;
   int current_row_ = 0;
+  int sorted_column_ = -1;
+  bool sorted_descending_ = false;
   bool current_row_removed_ = false;
   int left_out_ = 0;
 

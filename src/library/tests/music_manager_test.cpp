@@ -284,6 +284,30 @@ TEST_F(MusicManagerWindowTest, HeaderClicksSortEveryColumnStablyWithItsArrow) {
     EXPECT_EQ(column, manager_->PlayListView().SortArrowColumn()) << "column " << column;
     EXPECT_EQ(Titles()[0], CellText(List(), 0, 0)) << "the control follows, column " << column;
   }
+
+  // A second click on a header sorts descending, its arrow pointing down.
+  RECT title{};
+  Header_GetItemRect(header, 0, &title);
+  const POINT on_title{(title.left + title.right) / 2, (title.top + title.bottom) / 2};
+  auto arrow_down = [&] {
+    HDITEMA item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, 0, &item);
+    return (item.fmt & HDF_SORTDOWN) != 0;
+  };
+  wintest::Click(header, on_title);
+  EXPECT_EQ((std::vector<std::string>{"Aa", "Bb", "Cc"}), Titles());
+  EXPECT_FALSE(arrow_down());
+  // Apart by more than a double click.
+  wintest::PumpMessages(std::chrono::milliseconds(GetDoubleClickTime() + 100));
+  wintest::Click(header, on_title);
+  EXPECT_EQ((std::vector<std::string>{"Cc", "Bb", "Aa"}), Titles());
+  EXPECT_EQ(0, manager_->PlayListView().SortArrowColumn());
+  EXPECT_TRUE(arrow_down());
+
+  // Rows added in a file's order: the list is in no column's order.
+  AddSongs({Song("Dd", "", 0)});
+  EXPECT_EQ(-1, manager_->PlayListView().SortArrowColumn());
 }
 
 TEST_F(MusicManagerWindowTest, MoveButtonsStopAtTheEdges) {

@@ -455,6 +455,44 @@ TEST_F(PlaylistTest, SortsByDateNumberOrText) {
   EXPECT_EQ(list_.RowAt(0)->SubItems[3], "--:--");
 }
 
+TEST_F(PlaylistTest, AHeaderClickedAgainSortsDescendingAndTheOrderIsKnownUntilRowsComeOrMove) {
+  for (const char* title : {"b", "c", "a"}) {
+    tagMusicInformation info;
+    KindFromName(info, std::string("C:\\") + title + ".mp3");
+    info.Title = title;
+    list_.AddEntryCopy(info);
+  }
+  auto captions = [this] {
+    std::string text;
+    for (int i = 0; i < list_.Count(); ++i) text += list_.RowAt(i)->Caption;
+    return text;
+  };
+  EXPECT_EQ(-1, list_.SortedColumn()) << "the order of adding";
+  list_.SortByHeader(kColumnTitle);
+  EXPECT_EQ("abc", captions());
+  EXPECT_EQ(kColumnTitle, list_.SortedColumn());
+  EXPECT_FALSE(list_.SortedDescending());
+  list_.SortByHeader(kColumnTitle);
+  EXPECT_EQ("cba", captions());
+  EXPECT_TRUE(list_.SortedDescending());
+  list_.SortByHeader(kColumnTitle);
+  EXPECT_EQ("abc", captions()) << "a third click sorts ascending again";
+  list_.SortByHeader(kColumnArtist);
+  EXPECT_FALSE(list_.SortedDescending()) << "another column starts ascending";
+
+  list_.RemoveAt(0);
+  EXPECT_EQ(kColumnArtist, list_.SortedColumn()) << "a removal keeps the order";
+  list_.SetSelected(0, true);
+  list_.MoveSelected(+1);
+  EXPECT_EQ(-1, list_.SortedColumn()) << "rows moved by hand";
+  list_.SortBy(kColumnTitle);
+  list_.AddFile("C:\\d.mp3");
+  EXPECT_EQ(-1, list_.SortedColumn()) << "rows added";
+  list_.SortBy(kColumnTitle);
+  list_.LoadPlaylistFile("C:\\none.pla");
+  EXPECT_EQ(-1, list_.SortedColumn()) << "a list opened anew";
+}
+
 TEST_F(PlaylistTest, VolumeAndSpeedOfSelected) {
   AddNames(3);
   list_.SetSelected(0, true);

@@ -42,8 +42,23 @@ void PlaylistList::SelectRows(int first, int last, bool selected) {
   for (int row = std::max(first, 0); row <= last && row < model_.Count(); ++row) model_.SetSelected(row, selected);
 }
 
+void PlaylistList::ShowSortOrder(bool on) {
+  shows_sort_order_ = on;
+  ShowSortArrow();
+}
+
+void PlaylistList::ShowSortArrow() {
+  if (shows_sort_order_ && Handle()) SetSortArrow(model_.SortedColumn(), !model_.SortedDescending());
+}
+
+void PlaylistList::RowsInserted(int, int) {
+  ShowRowCount();
+  ShowSortArrow();
+}
+
 void PlaylistList::RowsChanged(int first, int count) {
   if (Handle()) RedrawRows(first, first + count - 1);
+  ShowSortArrow();
 }
 
 }  // namespace melodeck
