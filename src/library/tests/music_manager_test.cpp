@@ -310,6 +310,21 @@ TEST_F(MusicManagerWindowTest, HeaderClicksSortEveryColumnStablyWithItsArrow) {
   EXPECT_EQ(-1, manager_->PlayListView().SortArrowColumn());
 }
 
+TEST_F(MusicManagerWindowTest, AfterDeleteTheFocusGoesWithTheSelection) {
+  AddSongs({Song("A", "", 0), Song("B", "", 0), Song("C", "", 0), Song("D", "", 0), Song("E", "", 0)});
+  LVITEMA focus{};
+  focus.stateMask = LVIS_FOCUSED;
+  focus.state = LVIS_FOCUSED;
+  SendMessageA(List(), LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&focus));
+  ASSERT_EQ(2, manager_->PlayListView().FocusedRow());
+  Model().SetSelected(1, true);
+  Model().SetSelected(2, true);
+  SendMessageA(List(), WM_KEYDOWN, VK_DELETE, 0);
+  ASSERT_EQ((std::vector<std::string>{"A", "D", "E"}), Titles());
+  EXPECT_TRUE(Model().IsSelected(1));
+  EXPECT_EQ(1, manager_->PlayListView().FocusedRow()) << "the focus rectangle is on the selected row";
+}
+
 TEST_F(MusicManagerWindowTest, MoveButtonsStopAtTheEdges) {
   AddSongs({Song("A", "", 0), Song("B", "", 0), Song("C", "", 0)});
   Model().SetSelected(0, true);

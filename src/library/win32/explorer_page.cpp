@@ -253,6 +253,7 @@ void ExplorerPage::DeleteSelected() {
   if (row >= 0) {
     songs_.SetSelected(row, true);
     list_.ShowRowCount();
+    list_.SetFocusedRow(row);
     list_.EnsureVisible(row);
   }
 }

@@ -1,6 +1,7 @@
 #include "library/win32/playlist_list.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace melodeck {
 
@@ -54,6 +55,20 @@ void PlaylistList::ShowSortArrow() {
 void PlaylistList::RowsInserted(int, int) {
   ShowRowCount();
   ShowSortArrow();
+}
+
+void PlaylistList::RowsRemoved(int, int) {
+  ShowRowCount();
+  rows_removed_ = true;
+}
+
+void PlaylistList::SelectionChanged() {
+  ShowSelection();
+  // A removal selects the row after the removed ones; the focus goes with it.
+  if (std::exchange(rows_removed_, false) && Handle()) {
+    const int row = model_.FirstSelected();
+    if (row >= 0 && row != FocusedRow()) SetFocusedRow(row);
+  }
 }
 
 void PlaylistList::RowsChanged(int first, int count) {

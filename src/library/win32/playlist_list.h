@@ -37,14 +37,15 @@ class PlaylistList final : public forms::OwnerDataList, private forms::ListRows,
 
   // PlaylistObserver
   void RowsInserted(int, int) override;
-  void RowsRemoved(int, int) override { ShowRowCount(); }
+  void RowsRemoved(int, int) override;
   void RowsChanged(int first, int count) override;
   void ShowSortArrow();
-  void SelectionChanged() override { ShowSelection(); }
+  void SelectionChanged() override;
 
   Playlist& model_;
   bool following_ = false;
   bool shows_sort_order_ = false;
+  bool rows_removed_ = false;  // the selection that follows moves the focus too
 };
 
 }  // namespace melodeck
