@@ -352,10 +352,14 @@ TEST_F(MusicManagerE2eTest, AddsThroughTheDialogsPlaysARowAndWritesAnEditedTitle
   fs::remove_all("C:\\melodeck_e2e");
 }
 
+// Apart from the first test's folder, whose edited song a later check reads.
+class MusicManagerNextE2eTest : public MusicManagerE2eTest {
+ protected:
+  void SetUp() override { Install("music_manager_e2e_next"); }
+};
+
 // Rows deleted above the playing one: Next plays the row that followed it.
-TEST_F(MusicManagerE2eTest, DeletingRowsAboveThePlayingSongLeavesNextOnTheFollowingRow) {
-  // Apart from the first test's folder, whose edited song a later check reads.
-  Install("music_manager_e2e_next");
+TEST_F(MusicManagerNextE2eTest, DeletingRowsAboveThePlayingSongLeavesNextOnTheFollowingRow) {
   const double tones[] = {300, 500, 700, 900, 1100, 1300};
   std::string history = "VERSION 10\r\n";
   for (int i = 0; i < 6; ++i) {
