@@ -50,7 +50,7 @@ class TFormConfiguration::DefaultPrompts final : public ConfigurationPrompts {
     return forms::ChooseFontByPixels(form_.Handle(), name, height);
   }
   std::string ChooseFolder(const std::string& start) override {
-    return forms::ChooseFolder(form_.Handle(), "", start).value_or(std::string());
+    return forms::ChooseFolder(form_.Handle(), "Choose the folder the disk output writes to:", start).value_or(std::string());
   }
   std::string ChooseIconFile(const std::string& start_folder) override {
     const std::vector<std::string> chosen = forms::ChooseFilesToOpen(form_.Handle(), {{"ICON", "*.ICO"}}, start_folder);
@@ -336,19 +336,9 @@ void TFormConfiguration::CheckRadio(const std::vector<int>& group, int checked_i
 // ---- geometry -------------------------------------------------------------------------
 
 namespace {
-BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  if (GetMonitorInfoA(monitor, &info)) {
-    const RECT& r = info.rcWork;
-    reinterpret_cast<std::vector<Area>*>(data)->push_back({r.left, r.top, r.right, r.bottom});
-  }
-  return TRUE;
-}
-
 std::vector<Area> WorkAreas() {
   std::vector<Area> areas;
-  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+  for (const RECT& r : forms::MonitorWorkAreas()) areas.push_back({r.left, r.top, r.right, r.bottom});
   return areas;
 }
 }  // namespace

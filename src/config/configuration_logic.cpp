@@ -214,35 +214,6 @@ Bounds AtLeastMinimum(Bounds bounds, int minimum_width, int minimum_height) {
   return bounds;
 }
 
-Bounds KeptOnScreen(Bounds bounds, const std::vector<Area>& work_areas) {
-  if (work_areas.empty()) return bounds;
-  const long long right = static_cast<long long>(bounds.left) + bounds.width;
-  const long long bottom = static_cast<long long>(bounds.top) + bounds.height;
-  for (const Area& area : work_areas) {
-    if (bounds.left < area.right && right > area.left && bounds.top < area.bottom && bottom > area.top) {
-      return bounds;
-    }
-  }
-  // The nearest work area by the distance of the centres.
-  const double cx = bounds.left + bounds.width / 2.0;
-  const double cy = bounds.top + bounds.height / 2.0;
-  const Area* nearest = &work_areas.front();
-  double best = std::numeric_limits<double>::max();
-  for (const Area& area : work_areas) {
-    const double dx = (area.left + area.right) / 2.0 - cx;
-    const double dy = (area.top + area.bottom) / 2.0 - cy;
-    const double distance = dx * dx + dy * dy;
-    if (distance < best) {
-      best = distance;
-      nearest = &area;
-    }
-  }
-  const Area& a = *nearest;
-  bounds.left = std::clamp(bounds.left, a.left, std::max(a.left, a.right - bounds.width));
-  bounds.top = std::clamp(bounds.top, a.top, std::max(a.top, a.bottom - bounds.height));
-  return bounds;
-}
-
 // ---- texts ---------------------------------------------------------------------------
 
 const std::array<const char*, kHotkeyActionCount>& HotkeyActionCaptions() {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "library/window_placement.h"
+
 namespace melodeck::skin {
 class ScriptFiles;
 class SkinFiles;
@@ -144,26 +146,16 @@ std::string FontDescription(const std::string& name, int size);
 
 // ---- geometry ------------------------------------------------------------------------
 
-struct Bounds {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Bounds&, const Bounds&) = default;
-};
-struct Area {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-};
+using Bounds = WindowBounds;
+using Area = WorkArea;
 inline constexpr int kMinimumWidth = 410;
 inline constexpr int kMinimumHeight = 400;
 
 Bounds AtLeastMinimum(Bounds bounds, int minimum_width, int minimum_height);
-// A place that lies on no work area is moved onto the nearest one (whole,
-// when it fits); a place on a screen stays.
-Bounds KeptOnScreen(Bounds bounds, const std::vector<Area>& work_areas);
+// Wholly inside the work area of the monitor it is on (or the nearest one).
+inline Bounds KeptOnScreen(Bounds bounds, const std::vector<Area>& work_areas) {
+  return ClampedIntoWorkArea(bounds, work_areas);
+}
 
 // ---- texts ---------------------------------------------------------------------------
 

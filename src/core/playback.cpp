@@ -1,5 +1,7 @@
 #include "core/playback.h"
 
+#include <algorithm>
+
 #include "library/song_change.h"
 
 #include "songinfo/song_lyric.h"
@@ -87,7 +89,8 @@ void Playback::Stop() {
   song_list_play_ = 0;
   const int count = playlist_.Count();
   if (count > 0 && playlist_.CurrentRow() >= 0) {
-    if (playlist_.CurrentRow() >= count) playlist_.SetCurrentRow(count - 1);
+    // Set again even when unchanged: the row's song is now the loaded one.
+    playlist_.SetCurrentRow(std::min(playlist_.CurrentRow(), count - 1));
     CopyInformation(&current_song_, playlist_.EntryAt(playlist_.CurrentRow()));
   } else {
     ResetInformation(&current_song_);
@@ -107,8 +110,7 @@ void Playback::NextSong() {
   if (views_.Shuffle() != 0) {
     index = playlist_.NextShuffleIndex();
   } else {
-    index = playlist_.CurrentRow() + 1;
-    // Rows removed behind the current one can leave it past the end.
+    index = playlist_.NextRow();
     if (index >= count) index = 0;
   }
   MoveTo(index);
@@ -182,7 +184,7 @@ void Playback::ApplyEndOfSongRule() {
   }
   switch (views_.RepeatMode()) {
     case 0:
-      if (playlist_.Count() != playlist_.CurrentRow() + 1) {
+      if (playlist_.NextRow() < playlist_.Count()) {
         NextSong();
         Play();
       } else {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace melodeck::forms {
 
@@ -13,5 +14,8 @@ std::string WindowText(HWND window);
 
 // The cursor in screen coordinates; 0, 0 when the desktop cannot say.
 POINT CursorPosition();
+
+// Every monitor's work area (the screen less the task bar), in screen coordinates.
+std::vector<RECT> MonitorWorkAreas();
 
 }  // namespace melodeck::forms

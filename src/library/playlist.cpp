@@ -163,6 +163,7 @@ void Playlist::Unsubscribe(PlaylistObserver& observer) {
 // Runs of the same change are told as one: a thousand added files are one insertion.
 void Playlist::Note(ChangeKind kind, int first, int count) {
   changed_ = true;
+  if (kind == ChangeKind::kInserted && count > 0) sorted_column_ = -1;
   if (count <= 0) return;
   if (!pending_.empty()) {
     Change& last = pending_.back();
@@ -410,18 +411,45 @@ void Playlist::AddDirectoryLevel(const std::string& directory, int depth) {
 
 // ---- removing ----------------------------------------------------------
 
+// The current row keeps to its song: rows above it shift it up; when its own
+// row goes, the row that followed takes its place. A stopped player then
+// loads that row; a playing one goes on with the removed song, and the
+// follower is what plays next.
+void Playlist::EraseRows(int first, int count) {
+  Note(ChangeKind::kRemoved, first, count);
+  if (count <= 0) return;
+  rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+  if (rows_.empty()) sorted_column_ = -1;
+  if (current_row_ < first) return;
+  const int before = current_row_;
+  if (current_row_ >= first + count) {
+    current_row_ -= count;
+  } else {
+    current_row_ = first;
+    if (playback_ != nullptr && !playback_->IsStopped()) current_row_removed_ = true;
+  }
+  if (current_row_ != before) current_changed_ = true;
+}
+
+// oldRowOfNewRow[n] is where row n stood before the rows were reordered.
+void Playlist::FollowMovedRows(const std::vector<size_t>& oldRowOfNewRow) {
+  for (size_t row = 0; row < oldRowOfNewRow.size(); ++row) {
+    if (oldRowOfNewRow[row] != static_cast<size_t>(current_row_) || current_row_ == static_cast<int>(row)) continue;
+    current_row_ = static_cast<int>(row);
+    current_changed_ = true;
+    return;
+  }
+}
+
 void Playlist::RemoveAt(int index) {
   if (index < 0 || index >= Count()) return;
   ChangeScope scope(*this);
-  rows_.erase(rows_.begin() + index);
-  Note(ChangeKind::kRemoved, index, 1);
+  EraseRows(index, 1);
 }
 
 void Playlist::RemoveAll() {
   ChangeScope scope(*this);
-  const int count = Count();
-  rows_.clear();
-  Note(ChangeKind::kRemoved, 0, count);
+  EraseRows(0, Count());
 }
 
 void Playlist::RemoveAllCommand() {
@@ -449,8 +477,7 @@ void Playlist::RemoveSelected() {
       }
       int start = end - 1;
       while (start > 0 && rows_[static_cast<size_t>(start - 1)].Selected) --start;
-      rows_.erase(rows_.begin() + start, rows_.begin() + end);
-      Note(ChangeKind::kRemoved, start, end - start);
+      EraseRows(start, end - start);
       end = start;
     }
     changed_ = true;
@@ -498,6 +525,7 @@ void Playlist::SelectAll() {
 }
 
 void Playlist::SetCurrentRow(int row) {
+  current_row_removed_ = false;
   if (row == current_row_) return;
   ChangeScope scope(*this);
   current_row_ = row;
@@ -517,6 +545,11 @@ int Playlist::SwapWith(int a, int b) {
   if (b == 0 || a < 0 || a >= Count() || target < 0 || target >= Count()) return 0;
   ChangeScope scope(*this);
   std::swap(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(target)]);
+  sorted_column_ = -1;
+  if (current_row_ == a || current_row_ == target) {
+    current_row_ = current_row_ == a ? target : a;
+    current_changed_ = true;
+  }
   rows_[static_cast<size_t>(target)].Selected = true;
   rows_[static_cast<size_t>(a)].Selected = false;
   Note(ChangeKind::kChanged, std::min(a, target), std::abs(b) + 1);
@@ -576,8 +609,12 @@ int Playlist::MoveByPage(int step, bool scroll) {
 
 // ---- sorting, volume, speed --------------------------------------------
 
-void Playlist::SortBy(int column) {
-  if (column < kColumnTitle || column > kColumnTime) return;
+void Playlist::SortByHeader(int column) {
+  SortBy(column, sorted_column_ == column && !sorted_descending_);
+}
+
+void Playlist::SortBy(int column, bool descending) {
+  if (column < kColumnTitle || column > kColumnSpeed) return;
   struct Key {
     std::string text;
     std::optional<double> date, number;
@@ -591,6 +628,7 @@ void Playlist::SortBy(int column) {
     order[i] = i;
   }
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    if (descending) std::swap(x, y);
     const Key& a = keys[x];
     const Key& b = keys[y];
     if (a.date && b.date) return *a.date < *b.date;
@@ -603,7 +641,10 @@ void Playlist::SortBy(int column) {
     sorted.reserve(rows_.size());
     for (size_t i : order) sorted.push_back(std::move(rows_[i]));
     rows_ = std::move(sorted);
+    FollowMovedRows(order);
     Note(ChangeKind::kChanged, 0, Count());
+    sorted_column_ = column;
+    sorted_descending_ = descending;
     selection_changed_ = true;
   }
   if (listener_ != nullptr) listener_->RefreshLyricViews();

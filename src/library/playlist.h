@@ -189,7 +189,15 @@ class Playlist {
   // of |step| rows, followed by a page scroll when scroll is set. Answers how
   // many places (signed) the selected rows moved; 0 when nothing moved.
   int MoveSelected(int step, bool scroll = true);
-  void SortBy(int column);
+  // Ascending unless told otherwise; equal rows keep their order.
+  void SortBy(int column, bool descending = false);
+  // A header click: ascending, or descending when the list is already in
+  // that column's ascending order.
+  void SortByHeader(int column);
+  // The column the rows are in order of: -1 for none (the order of the file
+  // or of adding, or rows moved by hand).
+  int SortedColumn() const { return sorted_column_; }
+  bool SortedDescending() const { return sorted_descending_; }
   void SetVolumeOfSelected(float percent);
   void SetSpeedOfSelected(float percent);
   void ShowEntry(int row);
@@ -201,9 +209,13 @@ class Playlist {
   int FirstSelected() const;
 
   // The row of the song the player has loaded (-1 before the first, or while
-  // moving on); it stays a number when rows move, as a song list's index does.
+  // moving on). Removing, sorting and moving rows keep it on that song; when
+  // the song's row is removed while it plays on, it names the row that
+  // followed, and NextRow is that row.
   int CurrentRow() const { return current_row_; }
   void SetCurrentRow(int row);
+  // The row "next song" plays without shuffle (may be Count(): past the end).
+  int NextRow() const { return current_row_removed_ ? current_row_ : current_row_ + 1; }
 
   // Changes made while a batch lives are told once, when the outermost ends.
   class Batch {
@@ -271,6 +283,8 @@ class Playlist {
   void AddDirectoryLevel(const std::string& directory, int depth);
   int MoveByOne(int step);
   int MoveByPage(int step, bool scroll);
+  void EraseRows(int first, int count);
+  void FollowMovedRows(const std::vector<size_t>& oldRowOfNewRow);
   void MakeShuffleOrder();
   std::vector<PlaylistFileRow> RowsForFile(const std::string& playlistPath) const;
 
@@ -296,6 +310,9 @@ class Playlist {
   bool selection_changed_ = false;
   bool current_changed_ = false;
   int current_row_ = 0;
+  int sorted_column_ = -1;
+  bool sorted_descending_ = false;
+  bool current_row_removed_ = false;
   int left_out_ = 0;
 
   std::array<int, kMaxPlaylistRows> shuffle_{};

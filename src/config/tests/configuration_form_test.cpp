@@ -384,6 +384,18 @@ TEST_F(ConfigurationFormTest, TheWindowKeepsItsSmallestSizeAndStaysOnTheScreen) 
   GetWindowRect(form_->Handle(), &r);
   EXPECT_NE(nullptr, MonitorFromRect(&r, MONITOR_DEFAULTTONULL));
   EXPECT_EQ(500, r.right - r.left);
+
+  // A place partly below the work area comes back whole inside it.
+  form_.reset();
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  WriteSetting(settings::kConfigLeft, 60);
+  WriteSetting(settings::kConfigTop, work.bottom - 100);
+  Open();
+  GetWindowRect(form_->Handle(), &r);
+  EXPECT_EQ(60, r.left);
+  EXPECT_EQ(work.bottom, r.bottom);
+  EXPECT_EQ(450, r.bottom - r.top);
 }
 
 TEST_F(ConfigurationFormTest, TheMemoSavesOnlyIntoTheScriptItCameFrom) {

@@ -265,12 +265,14 @@ TEST(ConfigurationGeometry, SmallestSizeAndAPlaceOnAScreen) {
   const Case cases[] = {
       {{100, 100, 410, 400}, {100, 100, 410, 400}},       // on the first screen
       {{1500, 200, 410, 400}, {1500, 200, 410, 400}},     // on the second
-      {{-405, 100, 410, 400}, {-405, 100, 410, 400}},     // partly on a screen: stays
+      {{-405, 100, 410, 400}, {0, 100, 410, 400}},        // partly on a screen: moved in whole
+      {{300, 689, 460, 603}, {300, 137, 460, 603}},       // its bottom below the task bar
+      {{900, 100, 410, 400}, {1024, 100, 410, 400}},      // mostly on the second screen
       {{-5000, 100, 410, 400}, {0, 100, 410, 400}},       // far left: onto the first
       {{5000, 300, 410, 400}, {1638, 300, 410, 400}},     // far right: onto the second
       {{300, 32000, 410, 400}, {300, 340, 410, 400}},     // far below
       {{-32000, -32000, 410, 400}, {0, 0, 410, 400}},     // where a minimised window sits
-      {{-9000, 0, 3000, 2000}, {0, 0, 3000, 2000}},       // larger than any screen: its corner shows
+      {{-9000, 0, 3000, 2000}, {0, 0, 1024, 740}},        // larger than any screen: shrunk to fit
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.shown, KeptOnScreen(c.stored, screens)) << c.stored.left << "," << c.stored.top;

@@ -380,6 +380,41 @@ TEST_F(PlaybackTest, ShuffleVisitsEveryRowOnceAndStopsWhenTheLastRowEnds) {
   EXPECT_EQ(5, playback_.CurrentIndex());
 }
 
+TEST_F(PlaybackTest, AfterRowsAreRemovedNextAndTheEndOfTheSongGoOnWithTheFollowingRow) {
+  struct Case {
+    const char* label;
+    int playing_row;
+    std::vector<int> removed;
+    bool press_next;  // else the song ends
+    std::string opened;
+  } cases[] = {
+      {"rows above the playing one, Next", 4, {1, 2, 3}, true, PathOf(5)},
+      {"rows above the playing one, end of song", 4, {1, 2, 3}, false, PathOf(5)},
+      {"the playing row and its neighbours, Next", 2, {1, 2, 3}, true, PathOf(4)},
+      {"the playing row and its neighbours, end of song", 2, {1, 2, 3}, false, PathOf(4)},
+  };
+  list_.SetPlayback(&playback_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    list_.RemoveAll();
+    AddRows(6);
+    playback_.PlayEntry(c.playing_row);
+    for (int row : c.removed) list_.SetSelected(row, true);
+    list_.RemoveSelected();
+    engine_.log.clear();
+    if (c.press_next) {
+      playback_.NextSong();
+    } else {
+      engine_.state = kStateStopped;
+      playback_.ApplyEndOfSongRule();
+    }
+    ASSERT_FALSE(Opened().empty());
+    EXPECT_EQ(c.opened, Opened().back());
+    EXPECT_TRUE(playback_.IsPlaying());
+  }
+  list_.SetPlayback(nullptr);
+}
+
 TEST_F(PlaybackTest, StopKeepsTheIndexInsideTheList) {
   AddRows(3);
   playback_.PlayEntry(2);

@@ -640,7 +640,18 @@ TEST_F(MusicManagerDialogsTest, TheListFollowsTheFolderDialogAndCancelPutsItBack
   auto rows_shown = [&] { return static_cast<int>(SendMessageA(SongList(), LVM_GETITEMCOUNT, 0, 0)); };
   int rows_while_browsing = -1;
   int rows_at_a_place_without_path = -1;
+  std::string prompt;
   DialogScript cancel([&](HWND dialog) {
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM found) {
+          char text[256] = {};
+          GetWindowTextA(child, text, sizeof(text));
+          if (std::string(text).find("folder of your music") == std::string::npos) return TRUE;
+          *reinterpret_cast<std::string*>(found) = text;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&prompt));
     BrowseToSibling(dialog, "first", "second", [&] { return rows_shown() == 3; }, second);
     rows_while_browsing = rows_shown();
     PIDLIST_ABSOLUTE computer = nullptr;
@@ -655,6 +666,7 @@ TEST_F(MusicManagerDialogsTest, TheListFollowsTheFolderDialogAndCancelPutsItBack
   SendMessageA(Control("BFolder"), BM_CLICK, 0, 0);
   cancel.Finish();
   ASSERT_TRUE(cancel.found) << "no folder dialog";
+  EXPECT_EQ("Choose the folder of your music:", prompt) << "the dialog says what to choose";
   EXPECT_EQ(3, rows_while_browsing) << "the list follows the dialog";
   EXPECT_EQ(3, rows_at_a_place_without_path) << "a place without a path is ignored";
   EXPECT_EQ(2, Songs().Count()) << "Cancel reads the first folder again";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library/window_placement.h"
+
 namespace melodeck {
 namespace {
 
@@ -90,6 +92,28 @@ TEST(ManagerTexts, FoldersAndTheExplorerStatus) {
   EXPECT_EQ("C:\\MUSIC\\ (12 songs not listed)", ExplorerFolderText("C:\\MUSIC\\", 12));
   EXPECT_EQ(250, EditorFieldWidth(300, 46));
   EXPECT_EQ(0, EditorFieldWidth(40, 46));
+}
+
+// A stored place comes back whole inside the work area of the monitor it is on.
+TEST(WindowPlacement, ClampedIntoTheWorkAreaItIsOn) {
+  // Two monitors side by side, the first with a task bar along its bottom.
+  const std::vector<WorkArea> monitors = {{0, 0, 1280, 984}, {1280, 0, 2560, 1024}};
+  struct Case {
+    const char* label;
+    WindowBounds stored, shown;
+  } cases[] = {
+      {"inside stays", {100, 100, 460, 460}, {100, 100, 460, 460}},
+      {"bottom below the task bar", {100, 689, 460, 603}, {100, 381, 460, 603}},
+      {"left edge off the screen", {-200, 100, 460, 460}, {0, 100, 460, 460}},
+      {"mostly on the second monitor", {1100, 50, 460, 460}, {1280, 50, 460, 460}},
+      {"right edge off the second", {2400, 900, 460, 460}, {2100, 564, 460, 460}},
+      {"nowhere: the nearest monitor", {-32000, -32000, 460, 460}, {0, 0, 460, 460}},
+      {"taller than the work area", {10, 10, 460, 2000}, {10, 0, 460, 984}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.shown, ClampedIntoWorkArea(c.stored, monitors)) << c.label;
+  }
+  EXPECT_EQ((WindowBounds{-500, 0, 460, 460}), ClampedIntoWorkArea({-500, 0, 460, 460}, {})) << "no monitor known";
 }
 
 }  // namespace

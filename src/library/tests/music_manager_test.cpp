@@ -284,6 +284,45 @@ TEST_F(MusicManagerWindowTest, HeaderClicksSortEveryColumnStablyWithItsArrow) {
     EXPECT_EQ(column, manager_->PlayListView().SortArrowColumn()) << "column " << column;
     EXPECT_EQ(Titles()[0], CellText(List(), 0, 0)) << "the control follows, column " << column;
   }
+
+  // A second click on a header sorts descending, its arrow pointing down.
+  RECT title{};
+  Header_GetItemRect(header, 0, &title);
+  const POINT on_title{(title.left + title.right) / 2, (title.top + title.bottom) / 2};
+  auto arrow_down = [&] {
+    HDITEMA item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, 0, &item);
+    return (item.fmt & HDF_SORTDOWN) != 0;
+  };
+  wintest::Click(header, on_title);
+  EXPECT_EQ((std::vector<std::string>{"Aa", "Bb", "Cc"}), Titles());
+  EXPECT_FALSE(arrow_down());
+  // Apart by more than a double click.
+  wintest::PumpMessages(std::chrono::milliseconds(GetDoubleClickTime() + 100));
+  wintest::Click(header, on_title);
+  EXPECT_EQ((std::vector<std::string>{"Cc", "Bb", "Aa"}), Titles());
+  EXPECT_EQ(0, manager_->PlayListView().SortArrowColumn());
+  EXPECT_TRUE(arrow_down());
+
+  // Rows added in a file's order: the list is in no column's order.
+  AddSongs({Song("Dd", "", 0)});
+  EXPECT_EQ(-1, manager_->PlayListView().SortArrowColumn());
+}
+
+TEST_F(MusicManagerWindowTest, AfterDeleteTheFocusGoesWithTheSelection) {
+  AddSongs({Song("A", "", 0), Song("B", "", 0), Song("C", "", 0), Song("D", "", 0), Song("E", "", 0)});
+  LVITEMA focus{};
+  focus.stateMask = LVIS_FOCUSED;
+  focus.state = LVIS_FOCUSED;
+  SendMessageA(List(), LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&focus));
+  ASSERT_EQ(2, manager_->PlayListView().FocusedRow());
+  Model().SetSelected(1, true);
+  Model().SetSelected(2, true);
+  SendMessageA(List(), WM_KEYDOWN, VK_DELETE, 0);
+  ASSERT_EQ((std::vector<std::string>{"A", "D", "E"}), Titles());
+  EXPECT_TRUE(Model().IsSelected(1));
+  EXPECT_EQ(1, manager_->PlayListView().FocusedRow()) << "the focus rectangle is on the selected row";
 }
 
 TEST_F(MusicManagerWindowTest, MoveButtonsStopAtTheEdges) {
@@ -412,6 +451,19 @@ TEST_F(MusicManagerWindowTest, LayoutAndEditorSettingsSurviveARestart) {
   GetWindowRect(manager_->Handle(), &r);
   EXPECT_EQ(100, r.left);
   EXPECT_EQ(0, manager_->SongListView().SortArrowColumn());
+
+  // A place partly below the work area comes back whole inside it, at every start.
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  manager_.reset();
+  WriteIntSetting("MM", "Left", 40);
+  WriteIntSetting("MM", "Top", work.bottom - 100);
+  WriteIntSetting("MM", "Height", 603);
+  manager_ = std::make_unique<MusicManager>("", nullptr, Recorder());
+  GetWindowRect(manager_->Handle(), &r);
+  EXPECT_EQ(40, r.left);
+  EXPECT_EQ(work.bottom, r.bottom) << "its status bar can be reached";
+  EXPECT_EQ(603, r.bottom - r.top);
 }
 
 TEST_F(MusicManagerWindowTest, WordWrapKeepsTextSelectionAndScroll) {

@@ -265,6 +265,94 @@ TEST_F(PlaylistTest, RemoveSelectedSelectsARowAgain) {
   EXPECT_EQ(playback_.calls.size(), 1u);
 }
 
+// The current row stays on the loaded song whatever is removed; when its own
+// row goes, "next" is the row that followed it.
+TEST_F(PlaylistTest, RemovingRowsKeepsTheCurrentRowOnItsSong) {
+  struct Case {
+    const char* label;
+    int current;
+    std::vector<int> selected;
+    bool playing;
+    const char* currentAfter;  // the song at CurrentRow(), "" for past the end
+    const char* nextAfter;     // the song at NextRow(), "" for past the end
+  };
+  const Case cases[] = {
+      {"rows above the playing song", 4, {1, 2, 3}, true, "song4.mp3", "song5.mp3"},
+      {"rows below", 1, {3, 4}, true, "song1.mp3", "song2.mp3"},
+      {"the playing song with its neighbours", 2, {1, 2, 3}, true, "song4.mp3", "song4.mp3"},
+      {"the playing song, rows apart", 2, {0, 2, 4}, true, "song3.mp3", "song3.mp3"},
+      {"the playing song at the end", 5, {4, 5}, true, "", ""},
+      {"the stopped song: the follower is loaded", 2, {2}, false, "song3.mp3", "song4.mp3"},
+  };
+  auto songAt = [this](int row) { return row < list_.Count() ? list_.RowAt(row)->Entry->FileName : ""; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    list_.RemoveAll();
+    AddNames(6);
+    list_.SetCurrentRow(c.current);
+    playback_.stopped = !c.playing;
+    for (int row : c.selected) list_.SetSelected(row, true);
+    observer_.Take();
+    list_.RemoveSelected();
+    EXPECT_EQ(songAt(list_.CurrentRow()), c.currentAfter);
+    EXPECT_EQ(songAt(list_.NextRow()), c.nextAfter);
+    if (list_.CurrentRow() != c.current) {
+      EXPECT_NE(std::find(observer_.told.begin(), observer_.told.end(), "current " + std::to_string(list_.CurrentRow())),
+              observer_.told.end())
+          << "views hear the current row";
+    }
+  }
+}
+
+TEST_F(PlaylistTest, ChoosingACurrentRowAfterARemovalMeansThatRowAgain) {
+  AddNames(4);
+  list_.SetCurrentRow(1);
+  playback_.stopped = false;
+  list_.RemoveAt(1);
+  EXPECT_EQ(list_.NextRow(), 1);
+  list_.SetCurrentRow(1);  // the follower was loaded
+  EXPECT_EQ(list_.NextRow(), 2);
+
+  list_.SetCurrentRow(0);
+  list_.RemoveAll();
+  AddNames(2);
+  EXPECT_EQ(list_.NextRow(), 0) << "a list replaced while playing starts at its first row";
+}
+
+TEST_F(PlaylistTest, SortingAndMovingKeepTheCurrentRowOnItsSong) {
+  const char* titles[] = {"d", "b", "a", "c"};
+  for (int i = 0; i < 4; ++i) {
+    tagMusicInformation info;
+    KindFromName(info, "C:\\s" + std::to_string(i) + ".mp3");
+    info.Title = titles[i];
+    list_.AddEntryCopy(info);
+  }
+  list_.SetCurrentRow(1);  // "b"
+  list_.SortBy(kColumnTitle);
+  EXPECT_EQ(list_.RowAt(list_.CurrentRow())->Caption, "b");
+
+  list_.SetSelected(list_.CurrentRow(), true);
+  list_.MoveSelected(+1);  // the current row itself moves
+  EXPECT_EQ(list_.RowAt(list_.CurrentRow())->Caption, "b");
+  list_.ClearSelection();
+  list_.SetSelected(list_.CurrentRow() + 1, true);
+  list_.MoveSelected(-1);  // another row moves over it
+  EXPECT_EQ(list_.RowAt(list_.CurrentRow())->Caption, "b");
+  list_.ClearSelection();
+  list_.SetSelected(3, true);
+  list_.MoveSelected(-10);  // by a page, to the top
+  EXPECT_EQ(list_.RowAt(list_.CurrentRow())->Caption, "b");
+  EXPECT_EQ(list_.NextRow(), list_.CurrentRow() + 1);
+
+  // A removed current row's follower is followed too.
+  playback_.stopped = false;
+  const int current = list_.CurrentRow();
+  const std::string follower = list_.RowAt(current + 1)->Caption;
+  list_.RemoveAt(current);
+  list_.SortBy(kColumnTitle);
+  EXPECT_EQ(list_.RowAt(list_.NextRow())->Caption, follower);
+}
+
 TEST_F(PlaylistTest, RemoveAllCommandResetsTheStoppedPlayer) {
   AddNames(2);
   playback_.stopped = false;
@@ -365,6 +453,44 @@ TEST_F(PlaylistTest, SortsByDateNumberOrText) {
   list_.SortBy(kColumnArtist);
   EXPECT_EQ(list_.RowAt(0)->SubItems[0], "Same");
   EXPECT_EQ(list_.RowAt(0)->SubItems[3], "--:--");
+}
+
+TEST_F(PlaylistTest, AHeaderClickedAgainSortsDescendingAndTheOrderIsKnownUntilRowsComeOrMove) {
+  for (const char* title : {"b", "c", "a"}) {
+    tagMusicInformation info;
+    KindFromName(info, std::string("C:\\") + title + ".mp3");
+    info.Title = title;
+    list_.AddEntryCopy(info);
+  }
+  auto captions = [this] {
+    std::string text;
+    for (int i = 0; i < list_.Count(); ++i) text += list_.RowAt(i)->Caption;
+    return text;
+  };
+  EXPECT_EQ(-1, list_.SortedColumn()) << "the order of adding";
+  list_.SortByHeader(kColumnTitle);
+  EXPECT_EQ("abc", captions());
+  EXPECT_EQ(kColumnTitle, list_.SortedColumn());
+  EXPECT_FALSE(list_.SortedDescending());
+  list_.SortByHeader(kColumnTitle);
+  EXPECT_EQ("cba", captions());
+  EXPECT_TRUE(list_.SortedDescending());
+  list_.SortByHeader(kColumnTitle);
+  EXPECT_EQ("abc", captions()) << "a third click sorts ascending again";
+  list_.SortByHeader(kColumnArtist);
+  EXPECT_FALSE(list_.SortedDescending()) << "another column starts ascending";
+
+  list_.RemoveAt(0);
+  EXPECT_EQ(kColumnArtist, list_.SortedColumn()) << "a removal keeps the order";
+  list_.SetSelected(0, true);
+  list_.MoveSelected(+1);
+  EXPECT_EQ(-1, list_.SortedColumn()) << "rows moved by hand";
+  list_.SortBy(kColumnTitle);
+  list_.AddFile("C:\\d.mp3");
+  EXPECT_EQ(-1, list_.SortedColumn()) << "rows added";
+  list_.SortBy(kColumnTitle);
+  list_.LoadPlaylistFile("C:\\none.pla");
+  EXPECT_EQ(-1, list_.SortedColumn()) << "a list opened anew";
 }
 
 TEST_F(PlaylistTest, VolumeAndSpeedOfSelected) {
@@ -590,9 +716,12 @@ TEST_F(PlaylistFileTest, HistoryAndDeadLinks) {
   EXPECT_EQ(list_.EntryAt(1)->FileType, kFileTypeUnreadable);
   EXPECT_EQ(list_.RowAt(1)->Caption, list_.EntryAt(1)->FilePath);
 
+  list_.AddFile(a);
+  list_.SetCurrentRow(2);
   list_.RemoveDeadLinks();
-  ASSERT_EQ(list_.Count(), 1);
+  ASSERT_EQ(list_.Count(), 2);
   EXPECT_EQ(list_.EntryAt(0)->FileName, "a.mp3");
+  EXPECT_EQ(list_.CurrentRow(), 1) << "the current row follows its song up";
   EXPECT_EQ(playback_.calls, (std::vector<std::string>{"Stop"}));
 }
 

@@ -253,6 +253,7 @@ void ExplorerPage::DeleteSelected() {
   if (row >= 0) {
     songs_.SetSelected(row, true);
     list_.ShowRowCount();
+    list_.SetFocusedRow(row);
     list_.EnsureVisible(row);
   }
 }
@@ -265,7 +266,8 @@ void ExplorerPage::ChooseFolder() {
     dir_music_ = chosen;
     ReadMusicDirectory();
   };
-  const std::optional<std::string> chosen = forms::ChooseFolder(frame_.Window(), "", dir_music_, follow);
+  const std::optional<std::string> chosen =
+      forms::ChooseFolder(frame_.Window(), frame_.Caption("FolderPromptMusic"), dir_music_, follow);
   if (chosen) {
     follow(*chosen);
   } else if (dir_music_ != before) {

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "forms/desktop.h"
 #include "forms/dpi.h"
 #include "forms/dropped_files.h"
 #include "forms/program_files.h"
 #include "library/win32/lead_bytes.h"
+#include "library/window_placement.h"
 #include "settings/settings_store.h"
 
 namespace melodeck {
@@ -27,6 +29,8 @@ const std::map<std::string, std::string>& DefaultCaptions() {
       {"LFile", "File :"}, {"GBLyric", "Lyric :"}, {"LVolume", "Volume :"}, {"LSpeed", "Speed :"},
       {"PMOpenFile", "Open File"}, {"PMOpenDirectory", "Open Directory"}, {"PMAddFile", "Add File"},
       {"PMAddDirectory", "Add Directory"}, {"PMRemoveSelected", "Remove Selected"}, {"PMRemoveAll", "Remove All"},
+      {"FolderPromptAdd", "Choose a folder to add with all its subfolders:"},
+      {"FolderPromptMusic", "Choose the folder of your music:"},
       {"PMRemoveDeadLinks", "Remove Dead Links"}, {"PMPlay", "Play"}, {"PMEdit", "Edit"},
       {"PMSelectAll", "Select All"}, {"PMToPlaylist", "To Playlist"}, {"PMSortBy", "Sort By"},
       {"PMSortByTitle", "Title"}, {"PMSortByArtist", "Artist"}, {"PMSortByAlbum", "Album"},
@@ -41,22 +45,19 @@ const std::map<std::string, std::string>& DefaultCaptions() {
   return captions;
 }
 
-// A window placement is kept only when part of it is on a screen.
-bool IsOnSomeScreen(int left, int top, int width, int height) {
-  RECT r{left, top, left + std::max(width, 1), top + std::max(height, 1)};
-  return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr;
-}
-
 void RestorePlacement(HWND window, int minimum_size) {
-  int left = ReadSetting(settings::kManagerLeft);
-  int top = ReadSetting(settings::kManagerTop);
-  const int width = std::max(ReadSetting(settings::kManagerWidth), minimum_size);
-  const int height = std::max(ReadSetting(settings::kManagerHeight), minimum_size);
-  if (!IsOnSomeScreen(left, top, width, height)) {
-    left = settings::kManagerLeft.default_value;
-    top = settings::kManagerTop.default_value;
+  WindowBounds bounds{ReadSetting(settings::kManagerLeft), ReadSetting(settings::kManagerTop),
+                      std::max(ReadSetting(settings::kManagerWidth), minimum_size),
+                      std::max(ReadSetting(settings::kManagerHeight), minimum_size)};
+  std::vector<WorkArea> areas;
+  for (const RECT& r : forms::MonitorWorkAreas()) areas.push_back({r.left, r.top, r.right, r.bottom});
+  // A place on no screen at all (a monitor since unplugged) starts afresh.
+  if (!OverlapsAnyWorkArea(bounds, areas)) {
+    bounds.left = settings::kManagerLeft.default_value;
+    bounds.top = settings::kManagerTop.default_value;
   }
-  SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  bounds = ClampedIntoWorkArea(bounds, areas);
+  SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.width, bounds.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SavePlacement(HWND window) {

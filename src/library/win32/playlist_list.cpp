@@ -1,6 +1,7 @@
 #include "library/win32/playlist_list.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace melodeck {
 
@@ -42,8 +43,37 @@ void PlaylistList::SelectRows(int first, int last, bool selected) {
   for (int row = std::max(first, 0); row <= last && row < model_.Count(); ++row) model_.SetSelected(row, selected);
 }
 
+void PlaylistList::ShowSortOrder(bool on) {
+  shows_sort_order_ = on;
+  ShowSortArrow();
+}
+
+void PlaylistList::ShowSortArrow() {
+  if (shows_sort_order_ && Handle()) SetSortArrow(model_.SortedColumn(), !model_.SortedDescending());
+}
+
+void PlaylistList::RowsInserted(int, int) {
+  ShowRowCount();
+  ShowSortArrow();
+}
+
+void PlaylistList::RowsRemoved(int, int) {
+  ShowRowCount();
+  rows_removed_ = true;
+}
+
+void PlaylistList::SelectionChanged() {
+  ShowSelection();
+  // A removal selects the row after the removed ones; the focus goes with it.
+  if (std::exchange(rows_removed_, false) && Handle()) {
+    const int row = model_.FirstSelected();
+    if (row >= 0 && row != FocusedRow()) SetFocusedRow(row);
+  }
+}
+
 void PlaylistList::RowsChanged(int first, int count) {
   if (Handle()) RedrawRows(first, first + count - 1);
+  ShowSortArrow();
 }
 
 }  // namespace melodeck

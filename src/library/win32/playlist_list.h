@@ -23,6 +23,9 @@ class PlaylistList final : public forms::OwnerDataList, private forms::ListRows,
   // Off: the list stays as it is while its model changes (a folder read);
   // back on, it catches up at once.
   void Follow(bool on);
+  // The header's arrow shows the order the model's rows are in (none for
+  // the order of a file or of adding).
+  void ShowSortOrder(bool on);
 
  private:
   // forms::ListRows
@@ -33,13 +36,16 @@ class PlaylistList final : public forms::OwnerDataList, private forms::ListRows,
   void SelectRows(int first, int last, bool selected) override;
 
   // PlaylistObserver
-  void RowsInserted(int, int) override { ShowRowCount(); }
-  void RowsRemoved(int, int) override { ShowRowCount(); }
+  void RowsInserted(int, int) override;
+  void RowsRemoved(int, int) override;
   void RowsChanged(int first, int count) override;
-  void SelectionChanged() override { ShowSelection(); }
+  void ShowSortArrow();
+  void SelectionChanged() override;
 
   Playlist& model_;
   bool following_ = false;
+  bool shows_sort_order_ = false;
+  bool rows_removed_ = false;  // the selection that follows moves the focus too
 };
 
 }  // namespace melodeck

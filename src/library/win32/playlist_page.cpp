@@ -108,6 +108,7 @@ void PlaylistPage::Create(HWND panel) {
     columns.push_back({frame_.Caption(ColumnKey("PlayList", i)), widths[i]});
   }
   list_.Create(panel, kIdPlayList, columns, frame_.Pictures().KindIcons());
+  list_.ShowSortOrder(true);
   controls_["PlayList"] = list_.Handle();
   // Enter reaches the list (its key notification plays the row) instead of the dialog keys.
   forms::SetKeyHook(list_.Handle(), [](UINT, WPARAM) { return false; });
@@ -205,7 +206,7 @@ bool PlaylistPage::Notify(const NMHDR& header, LRESULT& result) {
   if (list_.HandleNotify(header)) return true;
   switch (header.code) {
     case LVN_COLUMNCLICK:
-      SortBy(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+      SortBy(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem, true);
       break;
     case NM_CLICK:
       Clicked();
@@ -351,7 +352,8 @@ void PlaylistPage::AddFromDialog(bool play, bool clear) {
 }
 
 void PlaylistPage::AddDirectoryFromDialog(bool play, bool clear) {
-  const std::optional<std::string> folder = forms::ChooseFolder(frame_.Window(), "", dir_open_file_);
+  const std::optional<std::string> folder =
+      forms::ChooseFolder(frame_.Window(), frame_.Caption("FolderPromptAdd"), dir_open_file_);
   if (!folder) return;
   model_.AddChosenDirectory(*folder, play, clear);
   dir_open_file_ = *folder;
@@ -402,9 +404,12 @@ void PlaylistPage::PlaySelected() {
   frame_.Host().RefreshLyricViews(true);
 }
 
-void PlaylistPage::SortBy(int column) {
-  model_.SortBy(column);
-  list_.SetSortArrow(column, true);
+void PlaylistPage::SortBy(int column, bool from_header) {
+  if (from_header) {
+    model_.SortByHeader(column);
+  } else {
+    model_.SortBy(column);
+  }
   list_.ShowRowCount();
   frame_.Host().RefreshLyricViews(true);
 }

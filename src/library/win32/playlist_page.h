@@ -58,7 +58,8 @@ class PlaylistPage final : public MusicManagerPage {
   // What the item menu does on this list.
   void PlaySelected();
   void SelectAll();
-  void SortBy(int column);
+  // A header click sorts descending when the list is in that column's ascending order.
+  void SortBy(int column, bool from_header = false);
   void SetVolumeOfSelected(float percent);
   void SetSpeedOfSelected(float percent);
   void ShowVolumeSpeedPanel(bool speed_field);

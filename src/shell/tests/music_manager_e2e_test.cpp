@@ -73,6 +73,25 @@ HWND WaitForDialog(DWORD process, const std::string& title = "") {
 
 void Key(WORD key) { wintest::PressKey(key); }
 
+// Selects or unselects a row of a list view in another process.
+bool SetRowSelected(HWND list, int row, bool selected) {
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(list, &process_id);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, process_id);
+  if (!process) return false;
+  bool done = false;
+  if (void* remote = VirtualAllocEx(process, nullptr, sizeof(LVITEMA), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {
+    LVITEMA item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = selected ? LVIS_SELECTED | LVIS_FOCUSED : 0;
+    done = WriteProcessMemory(process, remote, &item, sizeof(item), nullptr) &&
+           SendMessageA(list, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(remote)) != 0;
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return done;
+}
+
 // Opens a popup menu by `open` (a click or a key) and waits until it shows. A
 // click that only brought the window forward is given again. Describes what
 // stood at the point when the menu never came.
@@ -98,8 +117,10 @@ void Key(WORD key) { wintest::PressKey(key); }
 
 class MusicManagerE2eTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(wintest::ScratchDirectory("music_manager_e2e")).make_preferred().string();
+  void SetUp() override { Install("music_manager_e2e"); }
+  // The player with its engine, plug-in and skins in a fresh scratch folder.
+  void Install(const std::string& scratch) {
+    dir_ = fs::path(wintest::ScratchDirectory(scratch)).make_preferred().string();
     for (const char* file : {"MELODECK.EXE", "PLAYER.DLL", "DEFAULT.SA", "splash.bmp"}) {
       fs::copy_file(fs::path(MELODECK_PROGRAM_DIR) / file, fs::path(dir_) / file);
     }
@@ -308,6 +329,69 @@ TEST_F(MusicManagerE2eTest, AddsThroughTheDialogsPlaysARowAndWritesAnEditedTitle
   EXPECT_NE(std::string::npos, history.find("album\\tone.wav")) << history;
   EXPECT_NE(std::string::npos, history.find("song.mp3")) << history;
   fs::remove_all("C:\\melodeck_e2e");
+}
+
+// Apart from the first test's folder, whose edited song a later check reads.
+class MusicManagerNextE2eTest : public MusicManagerE2eTest {
+ protected:
+  void SetUp() override { Install("music_manager_e2e_next"); }
+};
+
+// Rows deleted above the playing one: Next plays the row that followed it.
+TEST_F(MusicManagerNextE2eTest, DeletingRowsAboveThePlayingSongLeavesNextOnTheFollowingRow) {
+  const double tones[] = {300, 500, 700, 900, 1100, 1300};
+  std::string history = "VERSION 10\r\n";
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "tone" + std::to_string(i + 1) + ".wav";
+    WriteTone(dir_ + "\\" + name, tones[i], 8.0);
+    history += "ADD    " + name + "\r\n";
+  }
+  std::ofstream(dir_ + "\\HISTORY.PLA", std::ios::binary) << history;
+
+  wintest::ScopedAudioDevice paced(wintest::AudioDevice::kPaced);
+  wintest::RunningProgram player("\"" + dir_ + "\\MELODECK.EXE\"");
+  ASSERT_TRUE(player.Started());
+  const DWORD pid = player.ProcessId();
+  HWND form = nullptr;
+  HWND next = nullptr;
+  ASSERT_TRUE(wintest::WaitUntil(
+      [&] {
+        form = wintest::FindTopWindow("TFormMain", "", pid);
+        next = FindSkinObject(pid, "NEXTBUTTON");
+        return form && !IsWindowVisible(form) && next && IsWindowVisible(next);
+      },
+      30s));
+  HWND manager = wintest::FindTopWindow(MusicManager::kClassName, "", pid);
+  ASSERT_NE(nullptr, manager);
+  ShowWindow(manager, SW_SHOW);
+  HWND rows = FindById(manager, MusicManager::kIdPlayList);
+  auto row_count = [&] { return static_cast<int>(SendMessageA(rows, LVM_GETITEMCOUNT, 0, 0)); };
+  ASSERT_TRUE(wintest::WaitUntil([&] { return row_count() == 6; }, 10s)) << row_count();
+
+  // Row 5 of 6 plays.
+  wintest::ClearCapture();
+  ASSERT_TRUE(SetRowSelected(rows, 4, true));
+  PostMessageA(rows, WM_KEYDOWN, VK_RETURN, 0);
+  double heard = 0;
+  wintest::WaitUntil([&] { return std::abs((heard = HeardFrequency()) - tones[4]) < 20; }, 15s);
+  ASSERT_NEAR(tones[4], heard, 20) << "row 5 plays";
+
+  // Rows 2 to 4 go with Delete.
+  ASSERT_TRUE(SetRowSelected(rows, 4, false));
+  for (int row : {1, 2, 3}) ASSERT_TRUE(SetRowSelected(rows, row, true));
+  PostMessageA(rows, WM_KEYDOWN, VK_DELETE, 0);
+  ASSERT_TRUE(wintest::WaitUntil([&] { return row_count() == 3; }, 10s)) << row_count();
+
+  // Next plays what was row 6.
+  wintest::ClearCapture();
+  RECT button{};
+  GetClientRect(next, &button);
+  wintest::ClickInWindow(next, POINT{button.right / 2, button.bottom / 2});
+  wintest::WaitUntil([&] { return std::abs((heard = HeardFrequency()) - tones[5]) < 20; }, 15s);
+  EXPECT_NEAR(tones[5], heard, 20) << "Next plays the row that followed the playing one";
+
+  PostMessageA(form, WM_CLOSE, 0, 0);
+  player.Wait(30s);
 }
 
 }  // namespace
