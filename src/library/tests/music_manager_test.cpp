@@ -16,6 +16,7 @@
 #include "forms/controls.h"
 #include "forms/dpi.h"
 #include "forms/program_files.h"
+#include "library/win32/manager_pictures.h"
 #include "settings/settings_store.h"
 #include "songinfo/time_code.h"
 #include "testing/wintest.h"
@@ -67,6 +68,17 @@ class MusicManagerTest : public ::testing::Test {
     return [this](const std::string& text) { startup_texts_.push_back(text); };
   }
 };
+
+// The pictures come from strips embedded in the program: a strip that is
+// missing or narrower than the kinds and glyphs leaves every list blank.
+TEST(ManagerPictures, EveryFileKindAndGlyphIsThereAtEveryScale) {
+  for (UINT dpi : {96u, 144u, 192u}) {
+    ManagerPictures pictures;
+    pictures.Make(dpi);
+    EXPECT_EQ(8, ImageList_GetImageCount(pictures.KindIcons())) << dpi;  // file types 0-7
+    EXPECT_EQ(7, ImageList_GetImageCount(pictures.Glyphs())) << dpi;
+  }
+}
 
 TEST_F(MusicManagerTest, ReadsTheHistoryAtCreationAndWritesItWhenDestroyed) {
   WriteHistory({"C:\\MUSIC\\ONE.MP3", "C:\\MUSIC\\TWO.WAV"});
